@@ -1,0 +1,62 @@
+// The process-wide sink and the sinks the engine ships.
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+std::atomic<LogSink*> Log::current{&StderrLogSink::instance()};
+
+LogSink* Log::setSink(LogSink* sink)
+{
+    return current.exchange(sink, std::memory_order_acq_rel);
+}
+
+StderrLogSink& StderrLogSink::instance()
+{
+    static StderrLogSink sink;
+    return sink;
+}
+
+void StderrLogSink::write(std::string_view line)
+{
+    std::lock_guard lock(mutex);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+FileLogSink::FileLogSink(const std::string& path) : file(path, std::ios::app) {}
+
+void FileLogSink::write(std::string_view line)
+{
+    std::lock_guard lock(mutex);
+    file << line << '\n';
+    file.flush();
+}
+
+void CaptureLogSink::write(std::string_view line)
+{
+    std::lock_guard lock(mutex);
+    captured.emplace_back(line);
+}
+
+std::vector<std::string> CaptureLogSink::lines() const
+{
+    std::lock_guard lock(mutex);
+    return captured;
+}
+
+bool CaptureLogSink::contains(std::string_view line) const
+{
+    std::lock_guard lock(mutex);
+    return std::find(captured.begin(), captured.end(), line) != captured.end();
+}
+
+void CaptureLogSink::clear()
+{
+    std::lock_guard lock(mutex);
+    captured.clear();
+}
+
+} // namespace engine

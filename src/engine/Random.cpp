@@ -1,0 +1,51 @@
+#include "engine/Random.h"
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+
+namespace engine {
+
+std::uint64_t Random::clockSeed()
+{
+    // Two clock readings of a fresh process, or two decks built within one
+    // tick, must not share a seed: mix in a counter.
+    static std::atomic<std::uint64_t> calls{0};
+    auto ticks = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return ticks ^ (++calls * 0x9E3779B97F4A7C15ULL);
+}
+
+Random& Random::shared()
+{
+    static Random source(clockSeed());
+    return source;
+}
+
+void Random::seedShared(std::uint64_t seed)
+{
+    shared().generator.seed(seed);
+}
+
+int Random::Range(int min, int max)
+{
+    if (max <= min)
+        return min;
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+    // Reject the top sliver of the 64-bit range that `span` does not divide,
+    // so that every result is exactly equally likely.
+    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % span;
+    std::uint64_t draw = next();
+    while (draw >= limit)
+        draw = next();
+    return static_cast<int>(min + static_cast<std::int64_t>(draw % span));
+}
+
+float Random::Range(float min, float max)
+{
+    // 24 bits fill a float's mantissa; dividing by 2^24 - 1 makes both ends reachable.
+    constexpr std::uint64_t steps = (1U << 24) - 1;
+    const float unit = static_cast<float>(next() >> 40) / static_cast<float>(steps);
+    return min + (max - min) * unit;
+}
+
+} // namespace engine
