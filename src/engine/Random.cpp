@@ -1,6 +1,7 @@
 #include "engine/Random.h"
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <limits>
 
@@ -23,7 +24,34 @@ Random& Random::shared()
 
 void Random::seedShared(std::uint64_t seed)
 {
-    shared().generator.seed(seed);
+    shared().reseed(seed);
+}
+
+std::uint64_t Random::splitMix(std::uint64_t& value)
+{
+    std::uint64_t z = (value += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+void Random::reseed(std::uint64_t seed)
+{
+    for (std::uint64_t& word : state)
+        word = splitMix(seed);
+}
+
+std::uint64_t Random::next()
+{
+    const std::uint64_t result = std::rotl(state[1] * 5, 7) * 9;
+    const std::uint64_t shifted = state[1] << 17;
+    state[2] ^= state[0];
+    state[3] ^= state[1];
+    state[1] ^= state[2];
+    state[0] ^= state[3];
+    state[2] ^= shifted;
+    state[3] = std::rotl(state[3], 45);
+    return result;
 }
 
 int Random::Range(int min, int max)

@@ -7,14 +7,14 @@
 // standard library: a seeded run can be replayed anywhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <random>
 
 namespace engine {
 
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : generator(seed) {}
+    explicit Random(std::uint64_t seed) { reseed(seed); }
 
     // A seed taken from the system clock.
     static std::uint64_t clockSeed();
@@ -31,10 +31,18 @@ public:
     float Range(float min, float max);
 
     // The next 64 raw bits.
-    std::uint64_t next() { return generator(); }
+    std::uint64_t next();
+
+    // One step of the splitmix64 sequence: advances `state` and returns a
+    // well-mixed 64-bit value. Turns one seed into many unrelated ones.
+    static std::uint64_t splitMix(std::uint64_t& state);
 
 private:
-    std::mt19937_64 generator;
+    void reseed(std::uint64_t seed);
+
+    // xoshiro256**: small, fast and statistically strong; a deck builds a
+    // fresh generator for every shuffle, so a cheap start matters.
+    std::array<std::uint64_t, 4> state;
 };
 
 } // namespace engine

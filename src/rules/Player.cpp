@@ -1,0 +1,159 @@
+#include "rules/Player.h"
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "rules/CallbreakGame.h"
+#include "rules/CallbreakServer.h"
+
+#include <algorithm>
+
+namespace Callbreak {
+
+Player::Player(int i, std::string n, bool bot)
+    : id(i), name(std::move(n)), avatarId(engine::Random::shared().Range(0, 6)), isBot(bot)
+{
+    // A seat holds at most 13 cards; the lists keep their room from round to round.
+    for (std::vector<Card>* list : {&currentCards, &currentHeartCards, &currentDiamondCards, &currentClubCards, &currentSpadeCards})
+        list->reserve(13);
+    currentCardsIndex.reserve(13);
+    handsMade.reserve(13);
+}
+
+Player Player::NewFromParamObject(const net::ParamObject& obj)
+{
+    Player player(obj.GetInt("id").value_or(0), obj.GetUtfString("name").value_or(""), obj.GetBool("bot").value_or(false));
+    player.totalHandsBid = obj.GetInt("bet").value_or(player.totalHandsBid);
+    player.currentHandsCount = obj.GetInt("currentHandsCount").value_or(player.currentHandsCount);
+    player.score = obj.GetFloat("score").value_or(player.score);
+    player.avatarId = obj.GetInt("avatarID").value_or(player.avatarId);
+    player.avatarUrl = obj.GetUtfString("url").value_or(player.avatarUrl);
+    return player;
+}
+
+net::ParamObject Player::toParamObject() const
+{
+    net::ParamObject obj;
+    obj.PutUtfString("name", name);
+    obj.PutUtfString("url", avatarUrl);
+    obj.PutInt("id", id);
+    obj.PutFloat("score", score);
+    obj.PutBool("bot", isBot);
+    obj.PutFloat("currentHand", static_cast<float>(currentHandsCount));
+    obj.PutInt("bet", totalHandsBid);
+    return obj;
+}
+
+void Player::addCard(const Card& c)
+{
+    currentCards.push_back(c);
+    currentCardsIndex.push_back(c.index);
+}
+
+std::vector<Card>& Player::suitCards(int suit)
+{
+    switch (suit) {
+    case Card::HEARTS: return currentHeartCards;
+    case Card::DIAMONDS: return currentDiamondCards;
+    case Card::CLUBS: return currentClubCards;
+    default: return currentSpadeCards;
+    }
+}
+
+bool Player::checkSpadeCards()
+{
+    placedBet = false;
+    for (int suit = Card::HEARTS; suit <= Card::SPADES; ++suit)
+        suitCards(suit).clear();
+    for (const Card& card : currentCards)
+        suitCards(card.index / 13 + 1).push_back(card);
+
+    if (id == 1) {
+        net::ParamObject obj;
+        obj.PutIntArray("cards", currentCardsIndex);
+        callBreak->table().CardsReceived(obj);
+    }
+    return currentSpadeCards.empty();
+}
+
+void Player::PlaceBet(int i)
+{
+    if (placedBet) {
+        engine::Log::write(name, " bid ", i, " dropped: this seat has already bid this round");
+        return;
+    }
+    engine::Log::write(name, " Place bet", i);
+    currentHandsCount = 0;
+    totalHandsBid = i;
+    placedBet = true;
+    callBreak->table().BetReceived(i, id);
+    callBreak->CheckBets();
+}
+
+std::optional<Card> Player::FindBestCard()
+{
+    int p = currentCards.at(currentCards.size() - 1).index;
+    engine::Log::write("Best ", p);
+    if (callBreak->currentSubRound.cards.empty())
+        return throwCard(p, true);
+
+    const int led = callBreak->currentTrump;
+    if (led == Card::HEARTS || led == Card::DIAMONDS || led == Card::CLUBS) {
+        const std::vector<Card>& following = suitCards(led);
+        if (!following.empty())
+            return throwCard(following.back().index, true);
+    }
+    if (!currentSpadeCards.empty())
+        p = currentSpadeCards.back().index;
+    return throwCard(p, true);
+}
+
+bool Player::holdsTurn() const
+{
+    const CallbreakServer& host = *callBreak->gameExt;
+    return host.whoseTurn == this && !callBreak->isBid && !callBreak->isHandOver && !callBreak->isRound && !callBreak->isScoreCard;
+}
+
+std::optional<Card> Player::throwCard(int index, bool isAuto)
+{
+    auto held = std::find(currentCardsIndex.begin(), currentCardsIndex.end(), index);
+    if (held == currentCardsIndex.end() || !holdsTurn()) {
+        engine::Log::write(name, " cannot play card ", index, held == currentCardsIndex.end() ? ": not held" : ": not this seat's turn");
+        return std::nullopt;
+    }
+    const auto position = held - currentCardsIndex.begin();
+
+    Move(index, isAuto);
+    callBreak->gameExt->stopTimer();
+    const Card card = currentCards[static_cast<std::size_t>(position)];
+    engine::Log::write(card.index);
+    currentCards.erase(currentCards.begin() + position);
+    currentCardsIndex.erase(held);
+    callBreak->subRound(id, card);
+    std::vector<Card>& suit = suitCards(card.suit);
+    suit.erase(std::find(suit.begin(), suit.end(), card));
+    return card;
+}
+
+void Player::Move(int i, bool isAuto)
+{
+    if (id == 1 && !isAuto) {
+        engine::Log::write("auto remove cards");
+        callBreak->table().autoRemoveCards(i);
+    } else if (isAuto) {
+        callBreak->table().AutoMoveReceived(i, id);
+    }
+}
+
+void Player::resetCards()
+{
+    currentCards.clear();
+    currentCardsIndex.clear();
+    handsMade.clear();
+    for (int suit = Card::HEARTS; suit <= Card::SPADES; ++suit)
+        suitCards(suit).clear();
+    placedBet = false;
+    totalHandsBid = 0;
+    currentHandsCount = 0;
+}
+
+} // namespace Callbreak

@@ -1,0 +1,48 @@
+#include "MatchRunner.h"
+
+#include "SimulatedTable.h"
+#include "engine/Log.h"
+
+namespace Callbreak {
+
+namespace {
+// A match takes a few thousand frames at the longest allowed step; far
+// beyond that it has stalled.
+constexpr long long frameLimit = 10'000'000;
+} // namespace
+
+MatchResult playMatch(const MatchSetup& setup, MatchLog* log)
+{
+    SimulatedTable table(log);
+    NoAds ads;
+    CallbreakServer host(table, ads, setup.host);
+    table.attach(host);
+
+    Player& human = host.playersList.emplace_back(1, setup.humanName, false);
+    human.avatarId = setup.humanAvatarId;
+    host.startGame();
+
+    MatchResult result;
+    const CallbreakGame& game = *host.GetGame();
+    auto over = [&] { return static_cast<int>(game.rounds.size()) == CallbreakGame::maxRounds && !game.isScoreCard; };
+    while (!over() && result.frames < frameLimit) {
+        host.Update(setup.frameSeconds);
+        ++result.frames;
+        // The score card waits for its close button once the host has paused.
+        if (game.isScoreCard && !host.isTimer)
+            host.CloseScoreCard();
+    }
+    result.finished = over();
+    if (!result.finished)
+        engine::Log::write("simulated match stalled after ", result.frames, " frames");
+    else
+        table.endMatch();
+
+    for (const Player& player : host.playersList)
+        result.names.push_back(player.name);
+    result.totals = table.totals();
+    result.plays = table.plays();
+    return result;
+}
+
+} // namespace Callbreak

@@ -1,0 +1,110 @@
+// callbreak-sim: plays whole solo matches through the real host and prints
+// the scores, optionally writing the match log.
+#include "MatchRunner.h"
+#include "SimOptions.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr std::array botNames{"Aarav", "Bikash", "Chandra", "Deepa", "Gita", "Hari", "Kiran",
+                              "Maya", "Nabin", "Pooja", "Ramesh", "Sita", "Suman", "Tara"};
+
+// Scores as the score card shows them: one decimal at least, two at most.
+std::string formatScore(float score)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(score));
+    std::string shown = text;
+    if (shown.back() == '0')
+        shown.pop_back();
+    return shown;
+}
+
+void printMatch(long long number, const Callbreak::MatchResult& result)
+{
+    std::string line = "Match " + std::to_string(number) + ":";
+    float best = result.totals.empty() ? 0.0f : result.totals[0];
+    for (float total : result.totals)
+        best = std::max(best, total);
+    std::string winners;
+    for (std::size_t k = 0; k < result.totals.size(); ++k) {
+        line += (k == 0 ? " " : ", ") + result.names[k] + " " + formatScore(result.totals[k]);
+        if (result.totals[k] == best)
+            winners += (winners.empty() ? "" : " and ") + result.names[k];
+    }
+    std::cout << line << "  (winner: " << winners << ")\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto parsed = Callbreak::parseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (auto* error = std::get_if<Callbreak::OptionsError>(&parsed)) {
+        std::cerr << "callbreak-sim: " << error->message << "\n";
+        return 2;
+    }
+    const auto& options = std::get<Callbreak::SimOptions>(parsed);
+    if (options.help) {
+        std::cout << Callbreak::simUsage;
+        return 0;
+    }
+
+    std::ofstream logFile;
+    std::optional<Callbreak::MatchLog> log;
+    if (!options.logPath.empty()) {
+        logFile.open(options.logPath, std::ios::trunc);
+        if (!logFile) {
+            std::cerr << "callbreak-sim: cannot write the match log to '" << options.logPath << "'\n";
+            return 1;
+        }
+        log.emplace(logFile);
+    }
+
+    // The diagnostic log is for the game's developers; the simulator's
+    // output is its scores and its match log.
+    engine::ScopedLogSink silence(nullptr);
+
+    Callbreak::MatchSetup setup;
+    setup.frameSeconds = options.frameSeconds;
+    setup.host.BotNames.assign(botNames.begin(), botNames.end());
+    if (options.seed) {
+        engine::Random::seedShared(*options.seed);
+        setup.host.shuffleSeed = *options.seed;
+    }
+
+    long long plays = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long long number = 1; number <= options.matches; ++number) {
+        // Each match's decks get their own seeds, drawn from the run seed.
+        if (options.seed)
+            setup.host.shuffleSeed = *options.seed + static_cast<std::uint64_t>(number - 1) * 0x9E3779B97F4A7C15ULL;
+        Callbreak::MatchResult result = Callbreak::playMatch(setup, log ? &*log : nullptr);
+        if (!result.finished) {
+            std::cerr << "callbreak-sim: match " << number << " stalled after " << result.frames << " frames\n";
+            return 1;
+        }
+        plays += result.plays;
+        if (!options.quiet)
+            printMatch(number, result);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (log && !logFile.flush()) {
+        std::cerr << "callbreak-sim: writing the match log to '" << options.logPath << "' failed\n";
+        return 1;
+    }
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "%lld matches, %lld plays in %.3f s: %.1f matches/s", options.matches, plays, seconds,
+                  seconds > 0 ? static_cast<double>(options.matches) / seconds : 0.0);
+    std::cout << summary << "\n";
+    return 0;
+}
