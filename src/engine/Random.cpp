@@ -3,7 +3,6 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <limits>
 
 namespace engine {
 
@@ -58,14 +57,18 @@ int Random::Range(int min, int max)
 {
     if (max <= min)
         return min;
+    // Multiply-and-shift maps 64 random bits onto the span; the few draws
+    // whose low half falls below 2^64 mod span are redrawn, so that every
+    // result is exactly equally likely. Divides only in that rare case.
+    __extension__ using Wide = unsigned __int128;
     const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    // Reject the top sliver of the 64-bit range that `span` does not divide,
-    // so that every result is exactly equally likely.
-    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % span;
-    std::uint64_t draw = next();
-    while (draw >= limit)
-        draw = next();
-    return static_cast<int>(min + static_cast<std::int64_t>(draw % span));
+    Wide product = static_cast<Wide>(next()) * span;
+    if (static_cast<std::uint64_t>(product) < span) {
+        const std::uint64_t threshold = (0 - span) % span;
+        while (static_cast<std::uint64_t>(product) < threshold)
+            product = static_cast<Wide>(next()) * span;
+    }
+    return static_cast<int>(min + static_cast<std::int64_t>(product >> 64));
 }
 
 float Random::Range(float min, float max)

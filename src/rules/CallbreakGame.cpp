@@ -15,6 +15,7 @@ constexpr int botBid = 2;
 
 CallbreakGame::CallbreakGame(CallbreakServer& ext) : gameExt(&ext)
 {
+    rounds.reserve(maxRounds);
     for (Player& player : gameExt->playersList)
         player.SetCallbreak(this);
     startNewRound();

@@ -76,17 +76,17 @@ int main(int argc, char** argv)
     Callbreak::MatchSetup setup;
     setup.frameSeconds = options.frameSeconds;
     setup.host.BotNames.assign(botNames.begin(), botNames.end());
-    if (options.seed) {
+    std::uint64_t matchSeeds = options.seed.value_or(0);
+    if (options.seed)
         engine::Random::seedShared(*options.seed);
-        setup.host.shuffleSeed = *options.seed;
-    }
 
     long long plays = 0;
     const auto start = std::chrono::steady_clock::now();
     for (long long number = 1; number <= options.matches; ++number) {
-        // Each match's decks get their own seeds, drawn from the run seed.
+        // Each match's decks draw their seeds from a seed of the match's own,
+        // drawn in turn from the run seed, so that no two decks share one.
         if (options.seed)
-            setup.host.shuffleSeed = *options.seed + static_cast<std::uint64_t>(number - 1) * 0x9E3779B97F4A7C15ULL;
+            setup.host.shuffleSeed = engine::Random::splitMix(matchSeeds);
         Callbreak::MatchResult result = Callbreak::playMatch(setup, log ? &*log : nullptr);
         if (!result.finished) {
             std::cerr << "callbreak-sim: match " << number << " stalled after " << result.frames << " frames\n";

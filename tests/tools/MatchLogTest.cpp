@@ -1,0 +1,165 @@
+// The match log that callbreak-sim writes, checked by the auditor: whole
+// matches played by the real host must pass, and every kind of tampering
+// must be caught.
+#include "MatchAudit.h"
+#include "MatchRunner.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace Callbreak {
+namespace {
+
+std::vector<std::string> playLoggedMatches(int matches, std::uint64_t seed, float frameSeconds = 0.5f)
+{
+    engine::ScopedLogSink silence(nullptr);
+    engine::Random::seedShared(seed);
+    std::ostringstream out;
+    MatchLog log(out);
+    MatchSetup setup;
+    setup.frameSeconds = frameSeconds;
+    setup.host.BotNames = {"Asha", "Bimal", "Chandra"};
+    for (int m = 0; m < matches; ++m) {
+        setup.host.shuffleSeed = seed * 1000 + static_cast<std::uint64_t>(m);
+        EXPECT_TRUE(playMatch(setup, &log).finished);
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+AuditReport audit(const std::vector<std::string>& lines)
+{
+    MatchAudit audit;
+    for (const std::string& line : lines)
+        audit.line(line);
+    audit.finish();
+    return audit.report();
+}
+
+TEST(MatchLog, WholeMatchesFollowTheRulesInEveryLine)
+{
+    for (float frame : {0.5f, 0.1f, 0.9f}) {
+        const auto lines = playLoggedMatches(40, 11, frame);
+        ASSERT_EQ(lines.size(), 40U * 357U) << "1 + 5 x (deal, 4 bids, 13 x 5 trick lines, score) + 1 lines a match";
+        const AuditReport report = audit(lines);
+        EXPECT_EQ(report.matches, 40);
+        EXPECT_TRUE(report.violations.empty()) << "frame " << frame << ": " << report.violations.front();
+    }
+}
+
+TEST(MatchLog, LinesHaveTheDocumentedShape)
+{
+    const auto lines = playLoggedMatches(1, 3);
+    auto first = nlohmann::ordered_json::parse(lines[0]);
+    EXPECT_EQ(first.dump(), R"({"type":"match","players":[{"id":1,"name":"You","bot":false},)" + first["players"][1].dump() + "," +
+                                first["players"][2].dump() + "," + first["players"][3].dump() + "]}");
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[2]).begin().key(), "type");
+    EXPECT_EQ(lines[2], R"({"type":"bid","round":1,"id":1,"bid":1})") << "nobody moved the slider";
+    auto play = nlohmann::ordered_json::parse(lines[6]);
+    std::vector<std::string> keys;
+    for (auto it = play.begin(); it != play.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"type", "round", "trick", "id", "card", "auto"}));
+    EXPECT_EQ(nlohmann::json::parse(lines.back())["type"], "end");
+}
+
+TEST(MatchLog, ScoresReadBackAsTheSameThirtyTwoBitFloats)
+{
+    const auto lines = playLoggedMatches(3, 5);
+    for (const std::string& line : lines) {
+        auto entry = nlohmann::json::parse(line);
+        if (entry["type"] != "score")
+            continue;
+        for (const auto& total : entry["totals"]) {
+            const float value = static_cast<float>(total.get<double>());
+            // Written in the shortest form for a float: no digits beyond what a float holds.
+            EXPECT_LE(total.dump().size(), 16U) << total.dump();
+            EXPECT_EQ(nlohmann::json(value).get<double>(), static_cast<double>(value));
+        }
+    }
+}
+
+TEST(MatchLog, SameSeedSameLog)
+{
+    EXPECT_EQ(playLoggedMatches(2, 42), playLoggedMatches(2, 42));
+    EXPECT_NE(playLoggedMatches(1, 42), playLoggedMatches(1, 43));
+}
+
+// Finds the first line of `type` and lets `change` alter it.
+std::vector<std::string> tamper(std::vector<std::string> lines, const std::string& type, int skip,
+                                const std::function<void(nlohmann::ordered_json&)>& change)
+{
+    for (std::string& line : lines) {
+        auto entry = nlohmann::ordered_json::parse(line);
+        if (entry["type"] != type || skip-- > 0)
+            continue;
+        change(entry);
+        line = entry.dump();
+        break;
+    }
+    return lines;
+}
+
+TEST(MatchAudit, CatchesEveryKindOfTampering)
+{
+    const auto lines = playLoggedMatches(1, 9);
+    struct Case {
+        const char* what;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a computer player bids 3", tamper(lines, "bid", 1, [](auto& e) { e["bid"] = 3; })},
+        {"a trick given to the wrong player", tamper(lines, "trick", 0, [](auto& e) { e["winner"] = e["winner"].template get<int>() % 4 + 1; })},
+        {"a wrong trick count", tamper(lines, "trick", 4, [](auto& e) { e["tricks"] = 9; })},
+        {"a round score off by a tenth", tamper(lines, "score", 0, [](auto& e) { e["scores"][2] = e["scores"][2].template get<float>() + 0.1f; })},
+        {"a total that does not add up", tamper(lines, "score", 2, [](auto& e) { e["totals"][0] = 99.5f; })},
+        {"a human play marked as by hand with a card not held", tamper(lines, "play", 0, [](auto& e) {
+             e["card"] = (e["card"].template get<int>() + 1) % 52;
+             e["auto"] = false;
+         })},
+        {"a bot that plays by hand", tamper(lines, "play", 1, [](auto& e) { e["auto"] = false; })},
+        {"a deal with a card twice", tamper(lines, "deal", 0, [](auto& e) { e["hands"][0][0] = e["hands"][1][0]; })},
+        {"a play out of turn", tamper(lines, "play", 2, [](auto& e) { e["id"] = 1; })},
+        {"final totals changed", tamper(lines, "end", 0, [](auto& e) { e["totals"][1] = -50.0f; })},
+        {"a line that is not JSON", [&] { auto log = lines; log[10] = "{not json"; return log; }()},
+        {"a match cut short", std::vector<std::string>(lines.begin(), lines.end() - 3)},
+    };
+    EXPECT_TRUE(audit(lines).violations.empty());
+    for (const Case& c : cases)
+        EXPECT_FALSE(audit(c.log).violations.empty()) << c.what;
+}
+
+TEST(MatchAudit, CatchesALegalCardThatIsNotTheAutomaticChoice)
+{
+    // The first trick is led by the human's forced move: the last card dealt.
+    // Leading the first card dealt instead is legal, but not automatic.
+    auto lines = playLoggedMatches(1, 13);
+    const int firstDealt = nlohmann::json::parse(lines[1])["hands"][0][0];
+    auto log = tamper(lines, "play", 0, [&](auto& e) { e["card"] = firstDealt; });
+    const AuditReport report = audit(log);
+    ASSERT_FALSE(report.violations.empty());
+    EXPECT_NE(report.violations.front().find("automatic card"), std::string::npos) << report.violations.front();
+}
+
+TEST(MatchAudit, FlagsASkewedDeal)
+{
+    AuditReport report;
+    report.deals = 10000;
+    for (auto& seats : report.dealtTo)
+        seats = {2500, 2500, 2500, 2500};
+    EXPECT_TRUE(report.dealLooksFair());
+    report.dealtTo[51] = {2000, 2000, 2000, 4000}; // the ace of spades to seat 4 in two deals of five
+    EXPECT_FALSE(report.dealLooksFair());
+}
+
+} // namespace
+} // namespace Callbreak
