@@ -55,7 +55,7 @@ void CallbreakGame::CheckBets()
         gameExt->stopTimer();
         isHandOver = false;
         gameExt->firstTurn();
-        currentSubRound = Subround();
+        openTrick();
         return;
     }
     if (next->isBot) {
@@ -65,6 +65,14 @@ void CallbreakGame::CheckBets()
     if (isBid)
         return; // the human's bid comes from the table
     next->PlaceBet(static_cast<int>(table().bidSliderValue()));
+}
+
+void CallbreakGame::openTrick()
+{
+    // Emptied in place rather than replaced: the lists keep their room.
+    currentSubRound.cards.clear();
+    currentSubRound.playerTurnSequence.clear();
+    currentSubRound.winnerId = 0;
 }
 
 void CallbreakGame::subRound(int pid, const Card& c)
@@ -110,7 +118,7 @@ void CallbreakGame::checkNewSubround()
     isHandOver = false;
     sendWinnerHand(lastWinnerID);
     if (currentRound.subRounds.size() < cardsPerPlayer) {
-        currentSubRound = Subround();
+        openTrick();
         currentTrump = -1;
         gameExt->setTurn(gameExt->playersList[static_cast<std::size_t>(lastWinnerID - 1)]);
     } else {

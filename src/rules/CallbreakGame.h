@@ -49,6 +49,10 @@ public:
     void checkGameEnd();
 
     MatchTable& table();
+
+private:
+    // A new, empty trick in `currentSubRound`.
+    void openTrick();
 };
 
 } // namespace Callbreak
