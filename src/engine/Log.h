@@ -46,7 +46,11 @@ public:
 private:
     static void append(std::string& line, std::string_view text) { line += text; }
     static void append(std::string& line, char c) { line += c; }
-    static void append(std::string& line, std::integral auto number)
+    // Exactly bool: a plain overload would also catch every string literal.
+    static void append(std::string& line, std::same_as<bool> auto value) { line += value ? "true" : "false"; }
+    template <std::integral Number>
+        requires(!std::same_as<Number, bool>)
+    static void append(std::string& line, Number number)
     {
         char digits[24];
         auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;

@@ -1,5 +1,6 @@
 #include "engine/Random.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -76,7 +77,9 @@ float Random::Range(float min, float max)
     // 24 bits fill a float's mantissa; dividing by 2^24 - 1 makes both ends reachable.
     constexpr std::uint64_t steps = (1U << 24) - 1;
     const float unit = static_cast<float>(next() >> 40) / static_cast<float>(steps);
-    return min + (max - min) * unit;
+    const float value = min + (max - min) * unit;
+    // Rounding may step just past an end.
+    return min <= max ? std::clamp(value, min, max) : std::clamp(value, max, min);
 }
 
 } // namespace engine

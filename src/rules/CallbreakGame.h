@@ -30,6 +30,9 @@ public:
 
     // Points every seat of `ext` at this game, then deals round 1.
     explicit CallbreakGame(CallbreakServer& ext);
+    // The seats point back at the game: it stays where it was built.
+    CallbreakGame(const CallbreakGame&) = delete;
+    CallbreakGame& operator=(const CallbreakGame&) = delete;
 
     void startNewRound();
     void dealCards();

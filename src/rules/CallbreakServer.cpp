@@ -161,8 +161,10 @@ void CallbreakServer::CloseScoreCard()
         return;
     }
     trace("close cards");
-    if (!game)
+    if (!game || !game->isScoreCard) {
+        trace("no score card is up");
         return;
+    }
     if (!ads->IsInterstitialLoaded()) {
         game->checkGameEnd();
         return;
@@ -172,6 +174,12 @@ void CallbreakServer::CloseScoreCard()
 
 void CallbreakServer::onAdClose()
 {
+    // The table's own closed-advertisement handler may have continued the
+    // match already; the timer then belongs to the new round.
+    if (!game->isScoreCard) {
+        trace("advertisement closed after the match went on");
+        return;
+    }
     stopTimer();
     game->checkGameEnd();
 }

@@ -49,6 +49,9 @@ public:
 
     // `table` and `ads` must outlive the host.
     CallbreakServer(MatchTable& table, MatchAds& adverts, HostSettings hostSettings);
+    // The game and the seats point back at the host: it stays where it was built.
+    CallbreakServer(const CallbreakServer&) = delete;
+    CallbreakServer& operator=(const CallbreakServer&) = delete;
 
     // Seats the bots, announces the match and deals round 1. The human seat
     // (id 1) is in `playersList` already.

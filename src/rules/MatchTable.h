@@ -1,6 +1,11 @@
 // What the local match host tells the match table, and what it reads from
 // it. The table controller implements this; the calls carry the same values
 // as the online match messages, so the table treats both modes alike.
+//
+// The host makes these calls in the middle of its own steps (a deal, a
+// play, a turn change). An implementation must not call back into the host
+// or its seats from inside them: what it does in answer (the human's bid or
+// card) comes from a later input event or frame.
 #pragma once
 
 #include "net/ParamObject.h"

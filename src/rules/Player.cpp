@@ -116,11 +116,18 @@ bool Player::holdsTurn() const
 std::optional<Card> Player::throwCard(int index, bool isAuto)
 {
     auto held = std::find(currentCardsIndex.begin(), currentCardsIndex.end(), index);
-    if (held == currentCardsIndex.end() || !holdsTurn()) {
-        engine::Log::write(name, " cannot play card ", index, held == currentCardsIndex.end() ? ": not held" : ": not this seat's turn");
+    const char* refusal = held == currentCardsIndex.end() ? ": not held"
+                          : !holdsTurn()                  ? ": not this seat's turn"
+                          : playingCard                   ? ": this seat is already playing a card"
+                                                          : nullptr;
+    if (refusal != nullptr) {
+        engine::Log::write(name, " cannot play card ", index, refusal);
         return std::nullopt;
     }
     const auto position = held - currentCardsIndex.begin();
+    // The table hears of the play before the card leaves the hand; a second
+    // card from this seat in the meantime would find the hand half-changed.
+    playingCard = true;
 
     Move(index, isAuto);
     callBreak->gameExt->stopTimer();
@@ -131,6 +138,7 @@ std::optional<Card> Player::throwCard(int index, bool isAuto)
     callBreak->subRound(id, card);
     std::vector<Card>& suit = suitCards(card.suit);
     suit.erase(std::find(suit.begin(), suit.end(), card));
+    playingCard = false;
     return card;
 }
 

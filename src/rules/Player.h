@@ -88,6 +88,8 @@ public:
 private:
     std::vector<Card>& suitCards(int suit);
     bool holdsTurn() const;
+
+    bool playingCard = false; // inside throwCard
 };
 
 } // namespace Callbreak

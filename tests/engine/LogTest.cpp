@@ -13,8 +13,8 @@ TEST(Log, ConcatenatesPartsWithNothingBetweenThem)
     engine::Log::write("No Spade Cards ", std::string("Asha"));
     engine::Log::write("whose", 3);
     engine::Log::write("Best ", 51);
-    engine::Log::write(-2.5f, ' ', 7U);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"No Spade Cards Asha", "whose3", "Best 51", "-2.5 7"}));
+    engine::Log::write(-2.5f, ' ', 7U, ' ', true);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"No Spade Cards Asha", "whose3", "Best 51", "-2.5 7 true"}));
 }
 
 TEST(Log, WritesNothingWhenOff)

@@ -95,7 +95,10 @@ TEST_F(Game, RoundScoresInThirtyTwoBitFloats)
         int bid, tricks;
         float expected;
     };
-    const Case cases[] = {{3, 3, 3.0f}, {3, 5, 3.2f}, {3, 2, -3.0f}, {0, 2, 0.2f}, {5, 13, 5.8f}, {4, 3, -4.0f}, {1, 0, -1.0f}, {2, 4, 2.2f}};
+    // Bid 1 with 10 tricks: 9 x 0.1f rounds to a float before 1 is added,
+    // which gives the float above 1.9f, not 1.9f itself.
+    const Case cases[] = {{3, 3, 3.0f},  {3, 5, 3.2f},  {3, 2, -3.0f}, {0, 2, 0.2f},
+                          {5, 13, 5.8f}, {4, 3, -4.0f}, {1, 0, -1.0f}, {2, 4, 2.2f}, {1, 10, 1.9000001f}};
     for (const Case& c : cases) {
         for (int id = 1; id <= 4; ++id) {
             seat(id).totalHandsBid = c.bid;

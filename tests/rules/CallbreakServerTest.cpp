@@ -108,6 +108,29 @@ TEST_F(Host, ScoreCardWithAnAdvertisementContinuesWhenItCloses)
     EXPECT_EQ(table.count("CardsReceived"), 2U) << "the match continues once per score card";
 }
 
+TEST_F(Host, AdvertisementClosingAfterTheTableWentOnLeavesTheNewRoundAlone)
+{
+    bidAll();
+    playToScoreCard();
+    ads.loaded = true;
+    host.CloseScoreCard();
+    game().checkGameEnd(); // the table's own handler, first
+    ASSERT_TRUE(game().isBid);
+    ads.onClosed();
+    EXPECT_TRUE(host.isTimer) << "the new round's bidding clock keeps running";
+    step(20);
+    EXPECT_EQ(table.count("BetReceived"), 8U) << "bidding closes at 10 s as usual";
+}
+
+TEST_F(Host, ClosingTheScoreCardWhenNoneIsUpChangesNothing)
+{
+    bidAll();
+    ads.loaded = true;
+    host.CloseScoreCard();
+    EXPECT_FALSE(ads.onClosed) << "no advertisement shown mid-round";
+    EXPECT_TRUE(host.isTimer);
+}
+
 TEST(HostOnline, ClosingTheScoreCardOnlyHidesThePanel)
 {
     RecordingTable table;

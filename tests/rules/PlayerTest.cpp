@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Callbreak::testing {
 namespace {
 
@@ -151,6 +153,23 @@ TEST_F(SoloMatch, HumanPlayByHandTellsTheTableToRemoveIt)
     EXPECT_TRUE(log.contains("auto remove cards"));
     EXPECT_EQ(table.count("autoRemoveCards " + std::to_string(card)), 1U);
     EXPECT_EQ(table.count("AutoMoveReceived"), 0U);
+}
+
+TEST_F(SoloMatch, SecondCardFromTheSameSeatDuringAPlayIsRefused)
+{
+    bidAll();
+    const int first = seat(1).currentCardsIndex.front();
+    const int second = seat(1).currentCardsIndex.back();
+    std::optional<Card> nested;
+    table.onCall = [&](const std::string& call) {
+        if (call.rfind("autoRemoveCards", 0) == 0 && !nested)
+            nested = seat(1).throwCard(second, false).value_or(Card(-1));
+    };
+    ASSERT_TRUE(seat(1).throwCard(first, false));
+    EXPECT_EQ(nested->index, -1) << "a double tap does not play a second card";
+    EXPECT_EQ(game().currentSubRound.cards.size(), 1U);
+    EXPECT_EQ(game().currentSubRound.cards[0].index, first);
+    EXPECT_EQ(std::count(seat(1).currentCardsIndex.begin(), seat(1).currentCardsIndex.end(), second), 1);
 }
 
 TEST_F(SoloMatch, DealtHandIsSortedIntoSuitsInDealingOrder)

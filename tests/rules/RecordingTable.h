@@ -15,6 +15,8 @@ namespace Callbreak::testing {
 class RecordingTable final : public MatchTable {
 public:
     std::vector<std::string> calls;
+    // Runs after each call is recorded, with the call's text.
+    std::function<void(const std::string&)> onCall;
     float sliderValue = 1.0f;
     net::ParamObject lastMatchReady;
     std::vector<int> lastCards;
@@ -24,26 +26,26 @@ public:
     void MatchReady(const net::ParamObject& obj) override
     {
         lastMatchReady = obj;
-        calls.push_back("MatchReady");
+        note("MatchReady");
     }
     void CardsReceived(const net::ParamObject& obj) override
     {
         lastCards = obj.GetIntArray("cards").value_or(std::vector<int>{});
-        calls.push_back("CardsReceived");
+        note("CardsReceived");
     }
     void BetReceived(int amount, int id) override { record("BetReceived", amount, id); }
-    void StartTimer(int id) override { calls.push_back("StartTimer " + std::to_string(id)); }
+    void StartTimer(int id) override { note("StartTimer " + std::to_string(id)); }
     void AutoMoveReceived(int cardIndex, int id) override { record("AutoMoveReceived", cardIndex, id); }
-    void autoRemoveCards(int cardIndex) override { calls.push_back("autoRemoveCards " + std::to_string(cardIndex)); }
+    void autoRemoveCards(int cardIndex) override { note("autoRemoveCards " + std::to_string(cardIndex)); }
     void ResetSubRound(int winnerID, int hands) override { record("ResetSubRound", winnerID, hands); }
     void UpdateScore(int rid, const std::vector<float>& scoresF, const std::vector<float>& tscoresF, bool canShow) override
     {
         lastScores = scoresF;
         lastTotals = tscoresF;
-        calls.push_back("UpdateScore " + std::to_string(rid) + (canShow ? " shown" : " hidden"));
+        note("UpdateScore " + std::to_string(rid) + (canShow ? " shown" : " hidden"));
     }
     float bidSliderValue() const override { return sliderValue; }
-    void hideScorePanel() override { calls.push_back("hideScorePanel"); }
+    void hideScorePanel() override { note("hideScorePanel"); }
 
     // Calls whose text starts with `prefix`.
     std::vector<std::string> named(const std::string& prefix) const
@@ -55,7 +57,13 @@ public:
     std::size_t count(const std::string& prefix) const { return named(prefix).size(); }
 
 private:
-    void record(const char* name, int a, int b) { calls.push_back(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b)); }
+    void record(const char* name, int a, int b) { note(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b)); }
+    void note(std::string call)
+    {
+        calls.push_back(call);
+        if (onCall)
+            onCall(call);
+    }
 };
 
 class ScriptedAds final : public MatchAds {

@@ -130,6 +130,7 @@ TEST(MatchAudit, CatchesEveryKindOfTampering)
         {"a deal with a card twice", tamper(lines, "deal", 0, [](auto& e) { e["hands"][0][0] = e["hands"][1][0]; })},
         {"a play out of turn", tamper(lines, "play", 2, [](auto& e) { e["id"] = 1; })},
         {"final totals changed", tamper(lines, "end", 0, [](auto& e) { e["totals"][1] = -50.0f; })},
+        {"final totals cut short", tamper(lines, "end", 0, [](auto& e) { e["totals"].erase(3); })},
         {"a line that is not JSON", [&] { auto log = lines; log[10] = "{not json"; return log; }()},
         {"a match cut short", std::vector<std::string>(lines.begin(), lines.end() - 3)},
     };
@@ -148,6 +149,17 @@ TEST(MatchAudit, CatchesALegalCardThatIsNotTheAutomaticChoice)
     const AuditReport report = audit(log);
     ASSERT_FALSE(report.violations.empty());
     EXPECT_NE(report.violations.front().find("automatic card"), std::string::npos) << report.violations.front();
+}
+
+TEST(MatchAudit, TakesUpAgainAtTheNextMatchAfterABrokenOne)
+{
+    const auto lines = playLoggedMatches(3, 17);
+    std::vector<std::string> log(lines.begin(), lines.begin() + 50);
+    log.insert(log.end(), lines.begin() + 357, lines.end());
+    const AuditReport report = audit(log);
+    EXPECT_EQ(report.matches, 2);
+    EXPECT_EQ(report.violations.size(), 1U);
+    EXPECT_EQ(report.deals, 1 + 2 * 5);
 }
 
 TEST(MatchAudit, FlagsASkewedDeal)

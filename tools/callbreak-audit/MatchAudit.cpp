@@ -117,9 +117,10 @@ double AuditReport::dealChiSquare() const
 
 bool AuditReport::dealLooksFair() const
 {
-    // The chi-square with 156 degrees of freedom exceeds 250 with a
-    // probability of about one in a million.
-    return dealChiSquare() < 250.0;
+    // Every deal gives each seat exactly 13 cards, so the statistic behaves
+    // as 52/51 times a chi-square with 153 degrees of freedom, which passes
+    // 251 about once in a million.
+    return dealChiSquare() < 251.0 * 52.0 / 51.0;
 }
 
 void MatchAudit::line(std::string_view text)
@@ -140,10 +141,15 @@ void MatchAudit::line(std::string_view text)
     }
     const std::string type = entry["type"];
     State& s = *state;
-    if (s.skipping && type != "match")
-        return;
-    if (type == "match")
+    if (type == "match") {
+        // Every match line starts afresh, whatever came before it.
+        if (s.expect != Expect::Match && !s.skipping)
+            fault(std::string("a new match starts where a \"") + nameOf(s.expect) + "\" line was due");
         s.skipping = false;
+        s.expect = Expect::Match;
+    } else if (s.skipping) {
+        return;
+    }
     if (type != nameOf(s.expect)) {
         broken(std::string("expected a \"") + nameOf(s.expect) + "\" line, found \"" + type + "\"");
         return;
@@ -268,10 +274,11 @@ void MatchAudit::line(std::string_view text)
             s.expect = s.round == rounds ? Expect::End : Expect::Deal;
         } else {
             const auto totals = entry.at("totals").get<std::vector<double>>();
-            for (std::size_t k = 0; k < 4 && k < totals.size(); ++k) {
-                if (static_cast<float>(totals[k]) != s.totals[k])
-                    fault("the final totals differ from the fifth round's");
-            }
+            bool same = totals.size() == 4;
+            for (std::size_t k = 0; same && k < 4; ++k)
+                same = static_cast<float>(totals[k]) == s.totals[k];
+            if (!same)
+                fault("the final totals differ from the fifth round's");
             ++result.matches;
             s.expect = Expect::Match;
         }

@@ -21,12 +21,13 @@ struct AuditReport {
     std::array<std::array<long long, 4>, 52> dealtTo{}; // [card index][seat]: how often
 
     // Pearson's chi-square of `dealtTo` against every seat being equally
-    // likely for every card (156 degrees of freedom).
+    // likely for every card.
     double dealChiSquare() const;
     // False when the deal is skewed beyond chance: a fair deal fails this
     // about once in a million logs.
     bool dealLooksFair() const;
-    static constexpr int dealDegreesOfFreedom = 52 * 3;
+    // 52 cards x 4 seats, less the fixed totals of cards and of seats.
+    static constexpr int dealDegreesOfFreedom = 51 * 3;
 };
 
 class MatchAudit {

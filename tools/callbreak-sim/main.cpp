@@ -76,7 +76,9 @@ int main(int argc, char** argv)
     Callbreak::MatchSetup setup;
     setup.frameSeconds = options.frameSeconds;
     setup.host.BotNames.assign(botNames.begin(), botNames.end());
-    std::uint64_t matchSeeds = options.seed.value_or(0);
+    // Bot names and avatars draw from the shared source; the decks from a
+    // stream of their own.
+    std::uint64_t matchSeeds = options.seed.value_or(0) ^ 0xD1B54A32D192ED03ULL;
     if (options.seed)
         engine::Random::seedShared(*options.seed);
 
