@@ -1,0 +1,277 @@
+// Node drawing: textured quads, radial fills, tiled texture rectangles and
+// text, all as triangles on the canvas.
+#include "engine/sdl/Renderer.h"
+
+#include "engine/Log.h"
+#include "engine/sdl/Fonts.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine::sdl {
+
+namespace {
+
+SDL_Color toSdl(Color c, float alpha)
+{
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+// Canvas units (origin at the centre, y up) to renderer coordinates.
+SDL_FPoint toScreen(Vec2 p) { return {canvasSize.x / 2 + p.x, canvasSize.y / 2 - p.y}; }
+
+SDL_Vertex vertex(const Affine& m, Vec2 local, SDL_Color color, float u, float v)
+{
+    return {toScreen(m.apply(local)), color, {u, v}};
+}
+
+// The quad `rect` in node space with texture coordinates u0..u1, v0..v1
+// (v0 at the top edge).
+void quad(SDL_Renderer* target, SDL_Texture* texture, const Affine& m, Rect rect, SDL_Color color, float u0, float v0,
+          float u1, float v1)
+{
+    SDL_Vertex vertices[4] = {
+        vertex(m, {rect.x, rect.y + rect.height}, color, u0, v0),
+        vertex(m, {rect.x + rect.width, rect.y + rect.height}, color, u1, v0),
+        vertex(m, {rect.x + rect.width, rect.y}, color, u1, v1),
+        vertex(m, {rect.x, rect.y}, color, u0, v1),
+    };
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(target, texture, vertices, 4, indices, 6);
+}
+
+// The share `amount` of the rectangle swept clockwise from the top around
+// its centre.
+void radial(SDL_Renderer* target, SDL_Texture* texture, const Affine& m, Rect rect, SDL_Color color, float amount)
+{
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount <= 0)
+        return;
+    Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    float hw = rect.width / 2, hh = rect.height / 2;
+    constexpr float turn = 2 * std::numbers::pi_v<float>;
+    // Angles measured clockwise from straight up; the corners are kept as
+    // breakpoints so that every triangle edge runs along the border.
+    std::vector<float> angles{0};
+    for (float corner : {std::atan2(hw, hh), turn / 2 - std::atan2(hw, hh), turn / 2 + std::atan2(hw, hh),
+                         turn - std::atan2(hw, hh)})
+        if (corner < amount * turn)
+            angles.push_back(corner);
+    angles.push_back(amount * turn);
+    auto onBorder = [&](float angle) {
+        Vec2 d{std::sin(angle), std::cos(angle)};
+        float t = std::min(std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e9f, std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e9f);
+        return Vec2{centre.x + d.x * t, centre.y + d.y * t};
+    };
+    auto uvOf = [&](Vec2 p) { return SDL_FPoint{(p.x - rect.x) / rect.width, 1 - (p.y - rect.y) / rect.height}; };
+    std::vector<SDL_Vertex> vertices;
+    SDL_FPoint centreUv = uvOf(centre);
+    for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
+        Vec2 a = onBorder(angles[i]), b = onBorder(angles[i + 1]);
+        SDL_FPoint ua = uvOf(a), ub = uvOf(b);
+        vertices.push_back(vertex(m, centre, color, centreUv.x, centreUv.y));
+        vertices.push_back(vertex(m, a, color, ua.x, ua.y));
+        vertices.push_back(vertex(m, b, color, ub.x, ub.y));
+    }
+    SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+// The texture rectangle `uv` over `rect`, tiling the texture: one quad per
+// whole texture cell the rectangle touches.
+void tiled(SDL_Renderer* target, SDL_Texture* texture, const Affine& m, Rect rect, SDL_Color color, Rect uv)
+{
+    if (uv.width <= 0 || uv.height <= 0)
+        return;
+    for (float cu = std::floor(uv.x); cu < uv.x + uv.width; cu += 1) {
+        float u0 = std::max(uv.x, cu), u1 = std::min(uv.x + uv.width, cu + 1);
+        for (float cv = std::floor(uv.y); cv < uv.y + uv.height; cv += 1) {
+            float v0 = std::max(uv.y, cv), v1 = std::min(uv.y + uv.height, cv + 1);
+            Rect part{rect.x + (u0 - uv.x) / uv.width * rect.width, rect.y + (v0 - uv.y) / uv.height * rect.height,
+                      (u1 - u0) / uv.width * rect.width, (v1 - v0) / uv.height * rect.height};
+            // Texture v grows upward in the rectangle, downward in the picture.
+            quad(target, texture, m, part, color, u0 - cu, 1 - (v1 - cv), u1 - cu, 1 - (v0 - cv));
+        }
+    }
+}
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* renderTarget, Fonts& fontSet) : target(renderTarget), fonts(fontSet)
+{
+    SDL_RenderSetLogicalSize(target, static_cast<int>(canvasSize.x), static_cast<int>(canvasSize.y));
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer()
+{
+    for (auto& [key, cached] : sprites)
+        SDL_DestroyTexture(cached.texture);
+    for (auto& [key, cached] : texts)
+        SDL_DestroyTexture(cached.texture);
+}
+
+SDL_Texture* Renderer::textureOf(const SpritePtr& sprite)
+{
+    if (!sprite || sprite->width <= 0 || sprite->height <= 0)
+        return nullptr;
+    auto it = sprites.find(sprite.get());
+    if (it != sprites.end()) {
+        if (it->second.sprite.lock() == sprite)
+            return it->second.texture;
+        SDL_DestroyTexture(it->second.texture); // a new sprite at a freed address
+        sprites.erase(it);
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(sprite->pixels.data()),
+                                                              sprite->width, sprite->height, 32, sprite->width * 4,
+                                                              SDL_PIXELFORMAT_RGBA8888);
+    if (surface == nullptr)
+        return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(target, surface);
+    SDL_FreeSurface(surface);
+    if (texture == nullptr)
+        return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    sprites[sprite.get()] = {sprite, texture};
+    return texture;
+}
+
+const Renderer::CachedText* Renderer::textOf(const Text& text, int wrapWidth)
+{
+    int size = static_cast<int>(std::lround(text.fontSize));
+    TextKey key{text.text, size, text.bold, wrapWidth};
+    if (auto it = texts.find(key); it != texts.end()) {
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+    SDL_Surface* surface = fonts.render(text.text, size, text.bold, wrapWidth);
+    if (surface == nullptr)
+        return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(target, surface);
+    CachedText cached{texture, surface->w, surface->h, frame};
+    SDL_FreeSurface(surface);
+    if (texture == nullptr)
+        return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return &texts.emplace(key, cached).first->second;
+}
+
+void Renderer::evictUnused()
+{
+    // Texts change every frame in places (a countdown); keep only the
+    // recently drawn ones.
+    constexpr long keepFrames = 120;
+    for (auto it = texts.begin(); it != texts.end();)
+        if (frame - it->second.lastUsed > keepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void Renderer::drawNode(Node& node)
+{
+    float alpha = node.groupAlpha();
+    if (alpha <= 0)
+        return;
+    Affine m = node.localToWorld();
+    Rect rect = node.localRect();
+    if (node.image && node.image->enabled && rect.width > 0 && rect.height > 0) {
+        const Image& image = *node.image;
+        SDL_Texture* texture = textureOf(image.sprite);
+        SDL_Color color = toSdl(image.color, alpha);
+        if (image.fillMethod == FillMethod::Radial360)
+            radial(target, texture, m, rect, color, image.fillAmount);
+        else
+            quad(target, texture, m, rect, color, 0, 0, 1, 1);
+    }
+    if (node.rawImage && rect.width > 0 && rect.height > 0) {
+        const RawImage& raw = *node.rawImage;
+        tiled(target, textureOf(raw.texture), m, rect, toSdl(raw.color, alpha), raw.uvRect);
+    }
+    if (node.text && !node.text->text.empty()) {
+        const Text& text = *node.text;
+        int wrapWidth = text.wrap && rect.width > 0 ? static_cast<int>(rect.width) : 0;
+        if (const CachedText* cached = textOf(text, wrapWidth)) {
+            float w = static_cast<float>(cached->width), h = static_cast<float>(cached->height);
+            float x = text.alignment == TextAlignment::Left    ? rect.x
+                      : text.alignment == TextAlignment::Right ? rect.x + rect.width - w
+                                                               : rect.x + (rect.width - w) / 2;
+            float y = rect.y + (rect.height - h) / 2;
+            quad(target, cached->texture, m, {x, y, w, h}, toSdl(text.color, alpha), 0, 0, 1, 1);
+        }
+    }
+}
+
+void Renderer::drawTree(Node& node, const SDL_Rect* clip)
+{
+    if (!node.activeSelf())
+        return;
+    drawNode(node);
+    if (node.childCount() == 0)
+        return;
+    // A scroll list shows its content only inside its own rectangle (the
+    // bounding box on the canvas when it is turned).
+    SDL_Rect own;
+    const SDL_Rect* inner = clip;
+    if (node.scrollList) {
+        Affine m = node.localToWorld();
+        Rect r = node.localRect();
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height}}) {
+            SDL_FPoint p = toScreen(m.apply(corner));
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        own = {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+               static_cast<int>(std::ceil(maxX - minX)), static_cast<int>(std::ceil(maxY - minY))};
+        if (clip != nullptr)
+            SDL_IntersectRect(&own, clip, &own);
+        inner = &own;
+    }
+    SDL_RenderSetClipRect(target, inner);
+    for (std::size_t i = 0; i < node.childCount(); ++i)
+        drawTree(node.child(i), inner);
+    SDL_RenderSetClipRect(target, clip);
+}
+
+void Renderer::draw(Engine& engine, Color background)
+{
+    ++frame;
+    SDL_Color clear = toSdl(background, 1);
+    SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+    SDL_RenderClear(target); // the letterbox bars
+    SDL_SetRenderDrawColor(target, clear.r, clear.g, clear.b, clear.a);
+    SDL_FRect canvas{0, 0, canvasSize.x, canvasSize.y};
+    SDL_RenderFillRectF(target, &canvas);
+    drawTree(engine.sceneRoot(), nullptr);
+    drawTree(engine.keptRoot(), nullptr);
+    SDL_RenderSetClipRect(target, nullptr);
+    evictUnused();
+}
+
+bool Renderer::savePng(const std::string& path)
+{
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(target, &width, &height) != 0) {
+        Log::write("screenshot: ", SDL_GetError());
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        Log::write("screenshot: ", SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0 &&
+              IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok)
+        Log::write("screenshot: cannot write ", path, ": ", SDL_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+} // namespace engine::sdl

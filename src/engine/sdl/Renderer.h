@@ -1,0 +1,61 @@
+// Draws an engine's tree through an SDL renderer on the 1920 x 1080 canvas
+// (the renderer's logical size, so a window letterboxes it), and writes the
+// frame to a PNG. The window and the headless backend share it.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/Sprite.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Rect;
+
+namespace engine::sdl {
+
+class Fonts;
+
+class Renderer {
+public:
+    // Neither is owned; both must outlive the renderer.
+    Renderer(SDL_Renderer* target, Fonts& fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears to `background` and draws every active node.
+    void draw(Engine& engine, Color background = {0.05f, 0.08f, 0.06f, 1});
+    // Writes what was last drawn; false (and a log line) on failure.
+    bool savePng(const std::string& path);
+
+private:
+    struct CachedSprite {
+        std::weak_ptr<const Sprite> sprite;
+        SDL_Texture* texture;
+    };
+    struct CachedText {
+        SDL_Texture* texture;
+        int width;
+        int height;
+        long lastUsed;
+    };
+    using TextKey = std::tuple<std::string, int, bool, int>;
+
+    void drawTree(Node& node, const SDL_Rect* clip);
+    void drawNode(Node& node);
+    SDL_Texture* textureOf(const SpritePtr& sprite);
+    const CachedText* textOf(const Text& text, int wrapWidth);
+    void evictUnused();
+
+    SDL_Renderer* target;
+    Fonts& fonts;
+    std::map<const Sprite*, CachedSprite> sprites;
+    std::map<TextKey, CachedText> texts;
+    long frame = 0;
+};
+
+} // namespace engine::sdl
