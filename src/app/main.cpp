@@ -18,12 +18,12 @@ struct Options {
     bool headless = false;
     bool listScenes = false;
     std::string scene;
-    int frames = 60;
+    std::optional<int> frames; // headless: 60 unless given; a window runs until closed
     std::string screenshot;
 };
 
 constexpr const char* usage =
-    "usage: callbreak [--scene NAME]\n"
+    "usage: callbreak [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
     "       callbreak --headless --scene NAME [--frames N] [--screenshot FILE.png]\n"
     "       callbreak --list-scenes\n";
 
@@ -50,9 +50,11 @@ std::optional<Options> parse(int argc, char** argv)
             auto v = value();
             if (!v)
                 return std::nullopt;
-            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), options.frames);
-            if (error != std::errc() || end != v->data() + v->size() || options.frames < 0)
+            int count = 0;
+            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), count);
+            if (error != std::errc() || end != v->data() + v->size() || count < 0)
                 return std::nullopt;
+            options.frames = count;
         } else if (arg == "--screenshot") {
             auto v = value();
             if (!v)
@@ -84,11 +86,11 @@ int runHeadless(const Options& options)
         std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
         return 1;
     }
-    scenes::SceneAssets assets{engine::sdl::generateArt(backend.fonts())};
+    scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
     scenes::registerScenes(backend.engine(), assets);
     if (!load(backend.engine(), options))
         return 2;
-    backend.runFrames(options.frames);
+    backend.runFrames(options.frames.value_or(60));
     if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
         std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
         return 1;
@@ -104,11 +106,15 @@ int runWindow(const Options& options)
         std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
         return 1;
     }
-    scenes::SceneAssets assets{engine::sdl::generateArt(backend.fonts())};
+    scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
     scenes::registerScenes(backend.engine(), assets);
     if (!load(backend.engine(), options))
         return 2;
-    backend.run();
+    backend.run(options.frames);
+    if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
+        std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 namespace scenes {
 
+SceneAssets makeAssets(engine::sdl::Fonts& fonts) { return {engine::sdl::generateArt(fonts), makeSounds()}; }
+
 void registerScenes(engine::Engine& engine, const SceneAssets& assets)
 {
     engine.registerScene("Showcase", [&assets](engine::Node& root) { buildShowcase(root, assets); });

@@ -70,6 +70,10 @@ public:
         flight.setLoops(-1);
         tweens.rotate(*hand, {0, 0, 0}, 0.8f).from({0, 0, -4, 0}).setEase(Ease::OutBack);
         startRoutine(countSeconds());
+        auto& music = node().addAudioSource();
+        music.clip = assets->sounds.musicClips[0];
+        music.loop = true;
+        music.play();
     }
 
     void onUpdate() override
@@ -210,7 +214,9 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     controller.fadingPanel = &panel;
     controller.flyingCard = &flying;
     controller.hand = &hand;
-    ready.button->onClick.addListener([&controller, &ready] {
+    ready.addAudioSource();
+    ready.button->onClick.addListener([&controller, &ready, &assets] {
+        ready.audioSource->playOneShot(assets.sounds.audioClips[0]);
         ++controller.presses;
         ready.child(0).text->text = "Ready " + std::to_string(controller.presses);
     });

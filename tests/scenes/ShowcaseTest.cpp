@@ -12,7 +12,7 @@ TEST(ShowcaseTest, RendersItsWidgetsAndAnswersAPress)
 {
     engine::headless::HeadlessBackend backend;
     ASSERT_TRUE(backend.ok()) << backend.error();
-    SceneAssets assets{engine::sdl::generateArt(backend.fonts())};
+    SceneAssets assets = makeAssets(backend.fonts());
     registerScenes(backend.engine(), assets);
     ASSERT_TRUE(backend.engine().loadScene("Showcase"));
     EXPECT_EQ(backend.runFrames(60), 60);
@@ -24,6 +24,10 @@ TEST(ShowcaseTest, RendersItsWidgetsAndAnswersAPress)
     engine.click(ready->worldPosition());
     backend.runFrames(1);
     EXPECT_EQ(ready->child(0).text->text, "Ready 1");
+    EXPECT_TRUE(ready->audioSource->isPlaying()); // the click
+    backend.runFrames(6);
+    EXPECT_FALSE(ready->audioSource->isPlaying());
+    EXPECT_TRUE(engine.findObject("Controller")->audioSource->isPlaying()); // the music loop
     EXPECT_EQ(engine.findObject("Clock")->text->text, "Routine: 1 s");
 
     backend.draw();

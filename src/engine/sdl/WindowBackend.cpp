@@ -88,11 +88,11 @@ void WindowBackend::pollEvents()
     }
 }
 
-void WindowBackend::run()
+void WindowBackend::run(std::optional<int> frames)
 {
     if (!ok())
         return;
-    while (!running->quitRequested()) {
+    for (int frame = 0; !running->quitRequested() && (!frames || frame < *frames); ++frame) {
         pollEvents();
         running->step();
         renderer->draw(*running);

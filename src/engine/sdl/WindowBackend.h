@@ -11,6 +11,7 @@
 #include "engine/sdl/SdlRuntime.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -31,8 +32,9 @@ public:
     Engine& engine() { return *running; }
     Fonts& fonts() { return fontSet; }
 
-    // Runs frames until the engine is asked to quit or the window closes.
-    void run();
+    // Runs frames until the engine is asked to quit or the window closes,
+    // or `frames` frames when given.
+    void run(std::optional<int> frames = std::nullopt);
     // Writes the last drawn frame.
     bool screenshot(const std::string& path) { return renderer && renderer->savePng(path); }
 
