@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     if (options->listScenes) {
         engine::FakeClock clock;
         engine::SilentMixer mixer;
-        engine::Engine engine({&clock, &mixer, nullptr});
+        engine::Engine engine({.clock = &clock, .mixer = &mixer, .preferences = nullptr, .pageOpener = {}});
         scenes::SceneAssets assets;
         scenes::registerScenes(engine, assets);
         for (const auto& name : engine.sceneNames())

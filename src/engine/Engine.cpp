@@ -4,6 +4,7 @@
 #include "engine/Controller.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "engine/Web.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr float dragThreshold = 8;
 
 Engine::Engine(EngineConfig config)
     : clock(*config.clock),
+      pageOpener(config.pageOpener ? std::move(config.pageOpener) : openInSystemBrowser),
       tweenService(frameTime),
       routineScheduler(frameTime),
       audioSystem(*config.mixer, realTime),
@@ -313,6 +315,15 @@ void Engine::quit()
         quitDelivered = true;
         forEachController([](Controller& controller) { controller.onQuit(); });
     }
+}
+
+bool Engine::openPage(const std::string& url)
+{
+    if (!isWebAddress(url)) {
+        Log::write("open page: refused, not a web address: ", url);
+        return false;
+    }
+    return pageOpener(url);
 }
 
 int Engine::addFrameService(std::string name, std::function<void()> service)

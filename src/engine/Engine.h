@@ -35,6 +35,8 @@ struct EngineConfig {
     Clock* clock = nullptr;
     AudioMixer* mixer = nullptr;
     Preferences* preferences = nullptr; // none: preferences() is an in-memory store
+    // Opens a web page; none: the system browser. Headless runs only log.
+    std::function<bool(const std::string&)> pageOpener;
 };
 
 class Engine {
@@ -118,6 +120,10 @@ public:
     AudioSystem& audio() { return audioSystem; }
     Preferences& preferences() { return *prefs; }
 
+    // Opens `url` (http or https only) outside the game; false when it is
+    // not a web address or cannot be opened.
+    bool openPage(const std::string& url);
+
     // Asks the application to quit: controllers get onQuit at the end of
     // this frame and the backend stops its loop.
     void quit();
@@ -147,6 +153,7 @@ private:
     void drainPosted();
 
     Clock& clock;
+    std::function<bool(const std::string&)> pageOpener;
     FrameTime frameTime;
     double lastClock = 0;
     double realTime = 0; // the audio clock: unscaled seconds since start

@@ -20,7 +20,15 @@ protected:
     std::vector<std::string> journal;
     FakeClock clock{1.0 / 60};
     SilentMixer mixer;
-    Engine engine{EngineConfig{&clock, &mixer, nullptr}};
+    // Pages the engine was asked to open; none really is.
+    std::vector<std::string> openedPages;
+    Engine engine{EngineConfig{.clock = &clock,
+                               .mixer = &mixer,
+                               .preferences = nullptr,
+                               .pageOpener = [this](const std::string& url) {
+                                   openedPages.push_back(url);
+                                   return true;
+                               }}};
 
     // Runs `count` frames of one clock step each.
     void frames(int count)

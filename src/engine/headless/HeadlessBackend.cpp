@@ -1,6 +1,8 @@
 // Setting up the software surface and running frames on the fake clock.
 #include "engine/headless/HeadlessBackend.h"
 
+#include "engine/Log.h"
+
 #include <SDL.h>
 
 namespace engine::headless {
@@ -10,7 +12,10 @@ HeadlessBackend::HeadlessBackend() : HeadlessBackend(Options{}) {}
 HeadlessBackend::HeadlessBackend(Options options)
     : runtime(sdl::SdlRuntime::Core),
       fakeClock(options.stepSeconds),
-      running(std::make_unique<Engine>(EngineConfig{&fakeClock, &mixer, options.preferences}))
+      running(std::make_unique<Engine>(EngineConfig{&fakeClock, &mixer, options.preferences, [](const std::string& url) {
+          Log::write("open page: ", url);
+          return true;
+      }}))
 {
     if (!runtime.ok()) {
         problem = runtime.error();

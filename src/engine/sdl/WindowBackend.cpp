@@ -9,7 +9,7 @@ WindowBackend::WindowBackend(const std::string& title, Preferences& preferences)
     : runtime(SdlRuntime::Video | SdlRuntime::Audio)
 {
     mixer = std::make_unique<SdlMixer>();
-    running = std::make_unique<Engine>(EngineConfig{&clock, mixer.get(), &preferences});
+    running = std::make_unique<Engine>(EngineConfig{.clock = &clock, .mixer = mixer.get(), .preferences = &preferences, .pageOpener = {}});
     if (!runtime.ok()) {
         problem = runtime.error();
         return;
