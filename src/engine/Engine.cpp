@@ -89,7 +89,7 @@ void Engine::doLoad(int index)
     scene->size = canvasSize;
     scene->owner = this;
     activeIndex = index;
-    pressed = {};
+    pressed = NodeRef();
     // Controllers added while the scene is built are created only once it
     // is complete, so that they see the fields the set-up gives them.
     building = true;
@@ -408,8 +408,19 @@ void Engine::applyLayouts(Node& node)
                 placed[i]->localEulerAngles.z = angle - 90;
         }
     }
-    if (node.scrollList && node.scrollList->content != nullptr) {
-        Node& content = *node.scrollList->content;
+    if (node.slider) {
+        if (Node* knob = node.slider->handle.get())
+            knob->localPosition.x = (node.slider->normalizedValue() - node.pivot.x) * node.size.x;
+    }
+    if (node.inputField) {
+        const InputField& field = *node.inputField;
+        if (Node* shown = field.textComponent.get(); shown && shown->text)
+            shown->text->text = field.text();
+        if (Node* placeholder = field.placeholder.get())
+            placeholder->setActive(field.text().empty() && !field.focused);
+    }
+    if (node.scrollList && node.scrollList->content) {
+        Node& content = *node.scrollList->content.get();
         float value = node.scrollList->scrollbarValue();
         if (node.scrollList->horizontal) {
             float overflow = std::max(0.0f, content.size.x - node.size.x);
@@ -522,7 +533,7 @@ void Engine::pointerPressed(Vec2 position)
         field->inputField->focused = false;
         field->inputField->onEndEdit.invoke(field->inputField->text());
     }
-    focused = {};
+    focused = NodeRef();
     if (hit == nullptr || !hit->groupInteractable())
         return;
     if (hit->inputField && hit->inputField->interactable) {
@@ -558,7 +569,7 @@ void Engine::pointerMoved(Vec2 position)
     }
     if (Node* list = scrollListOf(node); list && list->scrollList->content) {
         auto& scroll = *list->scrollList;
-        Node& content = *scroll.content;
+        Node& content = *scroll.content.get();
         float overflow = scroll.horizontal ? content.size.x - list->size.x : content.size.y - list->size.y;
         if (overflow > 0) {
             Vec2 delta = position - last;
@@ -574,7 +585,7 @@ void Engine::pointerReleased(Vec2 position)
     inputState.pointerHeld = false;
     inputState.pointerUp = true;
     Node* node = pressed.get();
-    pressed = {};
+    pressed = NodeRef();
     if (node == nullptr || !node->groupInteractable())
         return;
     if (dragStarted) {

@@ -11,12 +11,6 @@ namespace engine {
 
 NodeRef::NodeRef(const Node& node) : link(node.self) {}
 
-Node* NodeRef::get() const
-{
-    auto locked = link.lock();
-    return locked ? *locked : nullptr;
-}
-
 Node::Node(std::string nodeName) : name(std::move(nodeName)), self(std::make_shared<Node*>(this)) {}
 
 Node::~Node()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Math.h"
+#include "engine/NodeRef.h"
 #include "engine/Widgets.h"
 
 #include <functional>
@@ -15,22 +16,7 @@ namespace engine {
 
 class Controller;
 class Engine;
-class Node;
 struct AudioSource;
-
-// A reference that turns null when its node is destroyed; tweens, routines
-// and controllers hold nodes through it.
-class NodeRef {
-public:
-    NodeRef() = default;
-    explicit NodeRef(const Node& node);
-    Node* get() const;
-    explicit operator bool() const { return get() != nullptr; }
-    Node* operator->() const { return get(); }
-
-private:
-    std::weak_ptr<Node*> link;
-};
 
 class Node {
 public:

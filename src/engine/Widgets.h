@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Math.h"
+#include "engine/NodeRef.h"
 #include "engine/Sprite.h"
 
 #include <functional>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace engine {
-
-class Node;
 
 // Listeners called in the order they were added.
 template <class... Args>
@@ -74,6 +73,8 @@ struct Button {
 };
 
 struct Slider {
+    // The knob, moved along the slider's width to show the value (optional).
+    NodeRef handle;
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -93,6 +94,10 @@ private:
 enum class InputContentType { Standard, IntegerNumber };
 
 struct InputField {
+    // The text part that shows what was typed, and the one shown while the
+    // field is empty (both optional).
+    NodeRef textComponent;
+    NodeRef placeholder;
     int characterLimit = 0; // 0: no limit
     InputContentType contentType = InputContentType::Standard;
     bool interactable = true;
@@ -137,7 +142,7 @@ struct CanvasGroup {
 // scroll bar value runs from 0 (start) to 1 (end). Dragging inside the
 // viewport scrolls it.
 struct ScrollList {
-    Node* content = nullptr;
+    NodeRef content;
     bool horizontal = true;
     Event<float> onValueChanged;
 

@@ -159,7 +159,7 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     for (int i = 0; i < 13; ++i)
         picture(content, "Heart" + std::to_string(i), art.cardFaces[static_cast<std::size_t>(i)], {114, 160}, {0, 0});
     auto& scroll = list.addScrollList();
-    scroll.content = &content;
+    scroll.content = content;
     scroll.setScrollbarValue(0.35f);
 
     // Right: a panel of controls whose canvas group pulses.
@@ -177,20 +177,17 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     Node& knob = picture(slider, "Knob", art.disc, {44, 44}, {0, 0});
     knob.image->color = {1, 0.6f, 0.1f, 1};
     Node& bidText = label(inner, "BidText", "Bid: 5", 34, {0, 90});
-    bid.onValueChanged.addListener([&bidText, &knob, &slider](float v) {
-        bidText.text->text = "Bid: " + std::to_string(static_cast<int>(v));
-        knob.localPosition.x = (slider.slider->normalizedValue() - 0.5f) * slider.size.x;
-    });
-    knob.localPosition.x = (bid.normalizedValue() - 0.5f) * slider.size.x;
+    bid.handle = knob;
+    bid.onValueChanged.addListener([&bidText](float v) { bidText.text->text = "Bid: " + std::to_string(static_cast<int>(v)); });
     Node& field = picture(inner, "RoomCode", nullptr, {360, 70}, {0, 10});
     field.image->color = {1, 1, 1, 0.9f};
     auto& input = field.addInputField();
     input.contentType = InputContentType::IntegerNumber;
     input.characterLimit = 6;
     input.setText("483920");
-    Node& fieldText = label(field, "Text", input.text(), 36, {0, 0}, {360, 70});
+    Node& fieldText = label(field, "Text", "", 36, {0, 0}, {360, 70});
     fieldText.text->color = {0.1f, 0.1f, 0.15f, 1};
-    input.onValueChanged.addListener([&fieldText](const std::string& t) { fieldText.text->text = t; });
+    input.textComponent = fieldText;
     Node& toggle = picture(inner, "Mute", art.disc, {56, 56}, {-140, -80});
     toggle.addToggle().setIsOn(true);
     toggle.image->color = {0.4f, 0.9f, 0.4f, 1};

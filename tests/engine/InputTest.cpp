@@ -114,14 +114,21 @@ TEST_F(InputTest, SlidersFollowThePointerAndTypedTextReachesTheFocusedField)
         Node& slider = root.addChild("slider");
         slider.size = {400, 40};
         auto& s = slider.addSlider();
+        s.handle = slider.addChild("knob");
         s.minValue = 1;
         s.maxValue = 13;
         s.wholeNumbers = true;
         Node& field = root.addChild("field");
         field.localPosition = {0, 200, 0};
         field.size = {400, 80};
-        field.addInputField().characterLimit = 4;
+        auto& input = field.addInputField();
+        input.characterLimit = 4;
+        Node& shown = field.addChild("shown");
+        shown.addText();
+        input.textComponent = shown;
+        input.placeholder = field.addChild("hint");
     });
+    EXPECT_TRUE(engine.findObject("hint")->activeSelf());
     engine.pushInput({InputEvent::Type::PointerDown, {100, 0}}); // three quarters along
     engine.pushInput({InputEvent::Type::PointerUp, {100, 0}});
     engine.click({0, 200});
@@ -131,6 +138,9 @@ TEST_F(InputTest, SlidersFollowThePointerAndTypedTextReachesTheFocusedField)
     frames(1);
     EXPECT_FLOAT_EQ(engine.findObject("slider")->slider->value(), 10);
     EXPECT_EQ(engine.findObject("field")->inputField->text(), "abc");
+    EXPECT_EQ(engine.findObject("shown")->text->text, "abc");
+    EXPECT_FALSE(engine.findObject("hint")->activeSelf());
+    EXPECT_FLOAT_EQ(engine.findObject("knob")->localPosition.x, 100); // value 10 of 1..13: three quarters along
 }
 
 TEST_F(InputTest, DraggingAScrollListMovesItsScrollBar)
@@ -141,7 +151,7 @@ TEST_F(InputTest, DraggingAScrollListMovesItsScrollBar)
         auto& list = view.addScrollList();
         Node& content = view.addChild("content");
         content.size = {3000, 300};
-        list.content = &content;
+        list.content = content;
     });
     engine.pushInput({InputEvent::Type::PointerDown, {0, 0}});
     engine.pushInput({InputEvent::Type::PointerMove, {-500, 0}});
