@@ -444,6 +444,19 @@ void Engine::click(Vec2 position)
     pushInput({InputEvent::Type::PointerUp, position});
 }
 
+bool Engine::clickObject(std::string_view name)
+{
+    Node* node = findObject(name);
+    if (node == nullptr || !node->activeInHierarchy())
+        return false;
+    Rect r = node->localRect();
+    Vec2 centre = node->localToWorld({r.x + r.width / 2, r.y + r.height / 2});
+    if (hitTest(centre) != node)
+        return false;
+    click(centre);
+    return true;
+}
+
 void Engine::applyInput()
 {
     inputState.pointerDown = false;

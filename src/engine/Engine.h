@@ -110,6 +110,10 @@ public:
     // Presses and releases the pointer at `position` (canvas units) in the
     // next frame: a click as the player makes it, for tests and bots.
     void click(Vec2 position);
+    // Clicks the centre of the named object in the next frame, as a player
+    // would; false (and no click) when it is missing, inactive or covered
+    // there by another control.
+    bool clickObject(std::string_view name);
     // The node that would take a press at `position`: the topmost active
     // control (or pointer-blocking image) under it, else nullptr.
     Node* hitTest(Vec2 position);

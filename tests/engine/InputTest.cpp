@@ -31,6 +31,22 @@ TEST_F(InputTest, AClickGoesToTheTopmostActiveInteractableButton)
     EXPECT_EQ(clicked, (std::vector<std::string>{"over", "under"}));
 }
 
+TEST_F(InputTest, AnObjectIsClickedByNameOnlyWhenAPlayerCouldReachIt)
+{
+    loadSceneWith([&](Node& root) {
+        button(root, "open", {-300, 0}, {100, 100});
+        button(root, "covered", {300, 0}, {100, 100});
+        button(root, "cover", {300, 0}, {200, 200});
+        button(root, "hidden", {0, 300}, {100, 100}).setActive(false);
+    });
+    EXPECT_TRUE(engine.clickObject("open"));
+    EXPECT_FALSE(engine.clickObject("covered"));
+    EXPECT_FALSE(engine.clickObject("hidden"));
+    EXPECT_FALSE(engine.clickObject("missing"));
+    frames(1);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"open"}));
+}
+
 TEST_F(InputTest, ANonInteractableButtonOnTopSwallowsTheClick)
 {
     loadSceneWith([&](Node& root) {

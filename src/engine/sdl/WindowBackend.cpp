@@ -92,13 +92,19 @@ void WindowBackend::run(std::optional<int> frames)
 {
     if (!ok())
         return;
+    // Without vertical sync (a software or dummy driver) frames are paced
+    // to about 60 a second instead of spinning.
+    constexpr Uint64 frameMilliseconds = 16;
     for (int frame = 0; !running->quitRequested() && (!frames || frame < *frames); ++frame) {
+        Uint64 started = SDL_GetTicks64();
         pollEvents();
         running->step();
         renderer->draw(*running);
         SDL_RenderPresent(target);
         if (running->inBackground() && !running->runInBackground)
             SDL_Delay(50);
+        else if (Uint64 spent = SDL_GetTicks64() - started; spent < frameMilliseconds)
+            SDL_Delay(static_cast<Uint32>(frameMilliseconds - spent));
     }
 }
 
