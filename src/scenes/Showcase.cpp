@@ -50,7 +50,6 @@ public:
     Node* ring = nullptr;
     Node* strip = nullptr;
     Node* clockText = nullptr;
-    Node* sliderText = nullptr;
     Node* readyButton = nullptr;
     Node* fadingPanel = nullptr;
     Node* flyingCard = nullptr;
@@ -206,7 +205,6 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     controller.ring = &ring;
     controller.strip = &slot;
     controller.clockText = &clock;
-    controller.sliderText = &bidText;
     controller.readyButton = &ready;
     controller.fadingPanel = &panel;
     controller.flyingCard = &flying;

@@ -59,11 +59,6 @@ void Painter::blend(int x, int y, Color color, float coverage)
     sprite.at(x, y) = pack({mix(color.r, under.r), mix(color.g, under.g), mix(color.b, under.b), out});
 }
 
-void Painter::fill(Color color)
-{
-    std::fill(sprite.pixels.begin(), sprite.pixels.end(), pack(color));
-}
-
 void Painter::fillRoundedRect(Rect rect, float radius, Color color)
 {
     for (int y = static_cast<int>(rect.y) - 1; y <= static_cast<int>(rect.y + rect.height) + 1; ++y)

@@ -18,7 +18,6 @@ public:
 
     // Blends `color` over the pixel with the given coverage (0 to 1).
     void blend(int x, int y, Color color, float coverage);
-    void fill(Color color);
     void fillRoundedRect(Rect rect, float radius, Color color);
     // A rounded rectangle's border of `width` pixels, inside its edge.
     void strokeRoundedRect(Rect rect, float radius, float width, Color color);
