@@ -63,10 +63,9 @@ bool Engine::loadScene(int buildIndex)
         Log::write("engine: no scene number ", buildIndex);
         return false;
     }
-    if (inFrame)
-        pendingLoad = buildIndex;
-    else
-        doLoad(buildIndex);
+    pendingLoad = buildIndex;
+    if (!inFrame && !loading)
+        settleDeferred();
     return true;
 }
 
@@ -75,8 +74,29 @@ std::string Engine::activeSceneName() const
     return activeIndex < 0 ? std::string() : names[static_cast<std::size_t>(activeIndex)];
 }
 
+void Engine::settleDeferred()
+{
+    // Destructions asked for while a scene was loading, then any load asked
+    // for meanwhile, until nothing is left.
+    for (;;) {
+        auto dying = std::move(doomed);
+        doomed.clear();
+        for (auto& ref : dying)
+            if (Node* node = ref.get())
+                destroyNow(*node);
+        if (!pendingLoad)
+            return;
+        int index = *pendingLoad;
+        pendingLoad.reset();
+        doLoad(index);
+    }
+}
+
 void Engine::doLoad(int index)
 {
+    // A controller's onCreate or onDestroy may ask for a load or a
+    // destruction; both wait until this load is complete.
+    loading = true;
     notifyDestroy(*scene);
     scene = std::make_unique<Node>(names[static_cast<std::size_t>(index)]);
     scene->size = canvasSize;
@@ -90,6 +110,7 @@ void Engine::doLoad(int index)
     building = false;
     createControllers(*scene);
     applyLayouts(*scene);
+    loading = false;
 }
 
 bool Engine::keepAcrossScenes(Node& node)
@@ -116,7 +137,7 @@ void Engine::destroy(Node& node)
         Log::write("engine: a scene root cannot be destroyed");
         return;
     }
-    if (!inFrame) {
+    if (!inFrame && !loading) {
         destroyNow(node);
         return;
     }
@@ -294,11 +315,7 @@ void Engine::finishFrame()
         quitDelivered = true;
         forEachController([](Controller& controller) { controller.onQuit(); });
     }
-    if (pendingLoad) {
-        int index = *pendingLoad;
-        pendingLoad.reset();
-        doLoad(index);
-    }
+    settleDeferred();
 }
 
 void Engine::quit()

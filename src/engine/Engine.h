@@ -72,7 +72,7 @@ public:
     Node* findObject(std::string_view name);
 
     // Destroys the node (with its subtree) at the end of the frame; at once
-    // when no frame is running. Destroying a root is refused.
+    // when no frame or scene load is running. Destroying a root is refused.
     void destroy(Node& node);
     // Destroys it now. Not from a controller of that very subtree during its
     // own call: use destroy() there.
@@ -151,6 +151,7 @@ private:
     void pointerReleased(Vec2 position);
     void applyLayouts(Node& node);
     void doLoad(int index);
+    void settleDeferred();
     void destroyNow(Node& node);
     void notifyDestroy(Node& node);
     void finishFrame();
@@ -167,7 +168,8 @@ private:
     int activeIndex = -1;
     std::optional<int> pendingLoad;
     bool inFrame = false;
-    bool building = false;
+    bool building = false; // the set-up function is running
+    bool loading = false;  // a scene is being replaced
     bool quitting = false;
     bool quitDelivered = false;
     bool background = false;

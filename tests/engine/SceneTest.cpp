@@ -163,6 +163,62 @@ TEST_F(SceneTest, DestroyWaitsForTheEndOfTheFrameAndImmediateDoesNot)
     EXPECT_EQ(journal.back(), "other:destroy");
 }
 
+// A whole-run controller: the first becomes the instance and is kept across
+// scenes; a later duplicate destroys itself as it is created.
+class Singleton : public Controller {
+public:
+    static inline Singleton* instance = nullptr;
+    void onCreate() override
+    {
+        if (instance != nullptr && instance != this) {
+            engine().destroy(node());
+            return;
+        }
+        instance = this;
+        engine().keepAcrossScenes(node());
+    }
+    void onDestroy() override
+    {
+        if (instance == this)
+            instance = nullptr;
+    }
+};
+
+TEST_F(SceneTest, ADuplicateThatDestroysItselfWhileItsSceneLoadsIsGoneAfterTheLoad)
+{
+    engine.registerScene("Start", [](Node& root) { root.addChild("Audio").addController<Singleton>(); });
+    engine.registerScene("Login", [](Node&) {});
+    engine.loadScene("Start");
+    Singleton* first = Singleton::instance;
+    ASSERT_NE(first, nullptr);
+    engine.loadScene("Login");
+    engine.loadScene("Start"); // the start screen again, as after signing out
+    EXPECT_EQ(Singleton::instance, first);
+    int audios = 0;
+    for (Node* root : {&engine.sceneRoot(), &engine.keptRoot()})
+        for (std::size_t i = 0; i < root->childCount(); ++i)
+            audios += root->child(i).name == "Audio";
+    EXPECT_EQ(audios, 1);
+    frames(1);
+    engine.destroy(first->node());
+    EXPECT_EQ(Singleton::instance, nullptr);
+}
+
+// Loads another scene as soon as it is created.
+class Redirect : public Controller {
+public:
+    void onCreate() override { engine().loadScene("Target"); }
+};
+
+TEST_F(SceneTest, ALoadAskedForWhileAnotherLoadsFollowsIt)
+{
+    engine.registerScene("Redirecting", [](Node& root) { root.addChild("R").addController<Redirect>(); });
+    engine.registerScene("Target", [](Node& root) { root.addChild("Here"); });
+    engine.loadScene("Redirecting");
+    EXPECT_EQ(engine.activeSceneName(), "Target");
+    EXPECT_NE(engine.findObject("Here"), nullptr);
+}
+
 // Answers the message "Disconnect".
 class Connection : public Controller {
 public:
