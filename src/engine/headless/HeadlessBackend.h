@@ -46,8 +46,9 @@ public:
     int runFrames(int count);
     // Draws the current state and writes it to a PNG; false on failure.
     bool screenshot(const std::string& path);
-    // Draws the current state; the pixel at canvas point `p` as 0xRRGGBBAA.
+    // Draws the current state into the surface.
     void draw();
+    // The surface's pixel under a canvas point, as 0xRRGGBBAA (0 outside).
     std::uint32_t pixelAt(Vec2 canvasPoint) const;
 
 private:

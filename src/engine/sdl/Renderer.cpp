@@ -162,6 +162,13 @@ const Renderer::CachedText* Renderer::textOf(const Text& text, int wrapWidth)
 
 void Renderer::evictUnused()
 {
+    for (auto it = sprites.begin(); it != sprites.end();)
+        if (it->second.sprite.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = sprites.erase(it);
+        } else {
+            ++it;
+        }
     // Texts change every frame in places (a countdown); keep only the
     // recently drawn ones.
     constexpr long keepFrames = 120;
