@@ -54,6 +54,10 @@ public:
     Node* fadingPanel = nullptr;
     Node* flyingCard = nullptr;
     Node* hand = nullptr;
+    Node* timer = nullptr;
+    Node* back = nullptr;
+    Node* toast = nullptr;
+    Node* title = nullptr;
     int presses = 0;
 
     void onStart() override
@@ -68,6 +72,13 @@ public:
         flight.append(tweens.createMoveLocal(*flyingCard, {-150, 180, 0}, 0.5f));
         flight.setLoops(-1);
         tweens.rotate(*hand, {0, 0, 0}, 0.8f).from({0, 0, -4, 0}).setEase(Ease::OutBack);
+        tweens.fill(*timer, 0, 2).from(1).setLoops(-1, LoopType::Yoyo).setEase(Ease::Linear);
+        tweens.fade(*back, 0.4f, 0.9f).setLoops(-1, LoopType::Yoyo);
+        // The toast slides and grows in the way an alert box opens, then the
+        // title turns white half a second into the scene.
+        tweens.scale(*toast, 1, 0.2f).from(0.4f);
+        tweens.moveAnchoredY(*toast, -60, 0.3f).from(20);
+        tweens.delayedCall(0.5f, [this] { title->text->color = Color::white(); });
         startRoutine(countSeconds());
         auto& music = node().addAudioSource();
         music.clip = assets->sounds.musicClips[0];
@@ -146,7 +157,7 @@ void buildShowcase(Node& root, const SceneAssets& assets)
 
     // The middle of the table: a back, a flying face and a row of a suit in a
     // scroll list.
-    picture(root, "Back", art.cardBack, {150, 210}, {-330, 180});
+    Node& back = picture(root, "Back", art.cardBack, {150, 210}, {-330, 180});
     Node& flying = picture(root, "Flying", art.cardFaces[51], {150, 210}, {-150, 180});
     Node& list = root.addChild("Suit");
     list.size = {760, 170};
@@ -197,8 +208,35 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     Node& ready = button(inner, assets, "Ready", "Ready", {0, -190});
     Node& clock = label(root, "Clock", "Routine: 0 s", 30, {620, -260}, {400, 50});
     Node& wrapped = label(root, "Wrapped", "Text wraps inside its box when asked to, like this line does.", 26,
-                          {-760, -330}, {300, 120});
+                          {-780, -190}, {280, 120});
     wrapped.text->wrap = true;
+
+    // Drag and drop: a loose card that follows the pointer into a zone.
+    Node& zone = picture(root, "DropZone", art.panel, {260, 220}, {700, -430});
+    zone.image->color = {1, 1, 1, 0.5f};
+    label(zone, "Hint", "Drop here", 28, {0, 80}, {260, 40});
+    Node& loose = picture(root, "Loose", art.cardFaces[38], {120, 168}, {-620, -420});
+    auto& drag = loose.addDraggable();
+    drag.onDrag.addListener([&loose](Vec2 at) {
+        loose.localPosition = {at.x, at.y, 0}; // the scene root is the canvas
+    });
+    zone.addDropZone().onDrop.addListener([&zone](Node& dropped) {
+        if (zone.childCount() > 4)
+            return; // full: the card stays where it was dropped
+        dropped.setParent(zone);
+        dropped.localPosition = {0, -10, 0};
+        dropped.localScale = {0.8f, 0.8f, 1};
+    });
+
+    // A second ring run by a fill tween, and a toast that opens like an
+    // alert box.
+    Node& timer = picture(root, "Timer", art.ring, {90, 90}, {-330, 5});
+    timer.image->fillMethod = FillMethod::Radial360;
+    timer.image->color = {1, 0.8f, 0.2f, 1};
+    Node& toast = picture(root, "Toast", art.panel, {420, 70}, {0, 0});
+    toast.anchor = {1, 1}; // the top right corner
+    toast.setAnchoredPosition({-260, -60});
+    label(toast, "Text", "Tweens, routines and widgets", 26, {0, 0}, {420, 70});
 
     auto& controller = root.addChild("Controller").addController<ShowcaseController>();
     controller.assets = &assets;
@@ -209,6 +247,10 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     controller.fadingPanel = &panel;
     controller.flyingCard = &flying;
     controller.hand = &hand;
+    controller.timer = &timer;
+    controller.back = &back;
+    controller.toast = &toast;
+    controller.title = &title;
     ready.addAudioSource();
     ready.button->onClick.addListener([&controller, &ready, &assets] {
         ready.audioSource->playOneShot(assets.sounds.audioClips[0]);

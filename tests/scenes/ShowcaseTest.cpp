@@ -30,6 +30,17 @@ TEST(ShowcaseTest, RendersItsWidgetsAndAnswersAPress)
     EXPECT_TRUE(engine.findObject("Controller")->audioSource->isPlaying()); // the music loop
     EXPECT_EQ(engine.findObject("Clock")->text->text, "Routine: 1 s");
 
+    // The loose card dragged onto the drop zone moves into it.
+    engine::Node* loose = engine.findObject("Loose");
+    engine::Node* zone = engine.findObject("DropZone");
+    engine.pushInput({engine::InputEvent::Type::PointerDown, loose->worldPosition()});
+    engine.pushInput({engine::InputEvent::Type::PointerMove, {0, -300}});
+    engine.pushInput({engine::InputEvent::Type::PointerMove, zone->worldPosition()});
+    engine.pushInput({engine::InputEvent::Type::PointerUp, zone->worldPosition()});
+    backend.runFrames(1);
+    EXPECT_EQ(loose->parent(), zone);
+    EXPECT_EQ(engine.findObject("Title")->text->color, engine::Color::white());
+
     backend.draw();
     // The felt fills the background; a card of the hand is white paper.
     std::uint32_t felt = backend.pixelAt({0, 20});
