@@ -31,6 +31,7 @@ public:
     const std::string& error() const { return problem; }
     Engine& engine() { return *running; }
     Fonts& fonts() { return fontSet; }
+    SDL_Window* sdlWindow() const { return window; }
 
     // Runs frames until the engine is asked to quit or the window closes,
     // or `frames` frames when given.
