@@ -124,10 +124,18 @@ bool Engine::keepAcrossScenes(Node& node)
 
 Node* Engine::findObject(std::string_view name)
 {
-    for (Node* root : {scene.get(), kept.get()})
+    bool path = name.find('/') != std::string_view::npos;
+    for (Node* root : {scene.get(), kept.get()}) {
+        if (path) {
+            if (Node* found = root->find(name))
+                return found;
+            continue;
+        }
+        // The roots themselves are not objects: a scene may be named like one.
         for (auto& child : root->children)
             if (Node* found = child->find(name))
                 return found;
+    }
     return nullptr;
 }
 

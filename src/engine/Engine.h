@@ -68,7 +68,8 @@ public:
     // survive scene changes; false for any other node.
     bool keepAcrossScenes(Node& node);
     // The first active or inactive object with this name, in the scene and
-    // then among the kept objects; nullptr when there is none.
+    // then among the kept objects; nullptr when there is none. A path
+    // "Panel/Close" starts at a top-level object and names direct children.
     Node* findObject(std::string_view name);
 
     // Destroys the node (with its subtree) at the end of the frame; at once

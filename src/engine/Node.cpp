@@ -75,13 +75,22 @@ void Node::setAsLastSibling()
 
 Node* Node::find(std::string_view path)
 {
-    if (auto slash = path.find('/'); slash != std::string_view::npos) {
-        std::string_view head = path.substr(0, slash);
-        for (auto& c : children)
-            if (c->name == head)
-                if (Node* found = c->find(path.substr(slash + 1)); found != nullptr && found->parentNode == c.get())
-                    return found;
-        return nullptr;
+    if (path.find('/') != std::string_view::npos) {
+        // A path: each name is a direct child of the one before.
+        Node* at = this;
+        while (at != nullptr && !path.empty()) {
+            std::size_t slash = path.find('/');
+            std::string_view head = path.substr(0, slash);
+            Node* next = nullptr;
+            for (auto& c : at->children)
+                if (c->name == head) {
+                    next = c.get();
+                    break;
+                }
+            at = next;
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        }
+        return at;
     }
     if (name == path)
         return this;

@@ -94,6 +94,21 @@ TEST_F(SceneTest, LoadByNameOrNumberReplacesTheSceneButKeepsSurvivors)
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "audio:destroy"), 0);
 }
 
+TEST_F(SceneTest, ObjectsAreFoundByNameOrPathInTheSceneAndAmongTheKept)
+{
+    loadSceneWith([](Node& root) {
+        root.addChild("Menu").addChild("Panel").addChild("Close");
+        root.addChild("Kept").addChild("Close");
+        root.child(0).child(0).setActive(false);
+    }, "Menu");
+    engine.keepAcrossScenes(*engine.findObject("Kept"));
+    EXPECT_EQ(engine.findObject("Close")->parent()->name, "Panel"); // inactive ones too
+    EXPECT_EQ(engine.findObject("Kept/Close")->parent()->name, "Kept");
+    EXPECT_NE(engine.findObject("Menu/Panel/Close"), nullptr);
+    EXPECT_EQ(engine.findObject("Panel/Missing"), nullptr);
+    EXPECT_EQ(engine.findObject("Menu")->parent(), &engine.sceneRoot()); // not the root, named like the scene
+}
+
 TEST_F(SceneTest, UnknownScenesAreRefusedWithALogLine)
 {
     LogCapture log;
