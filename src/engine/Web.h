@@ -32,7 +32,8 @@ public:
     WebRequests(const WebRequests&) = delete;
     WebRequests& operator=(const WebRequests&) = delete;
 
-    // GETs `url` (http:// or https://, certificates checked). The result
+    // GETs `url` (http:// or https://; https certificates are checked against
+    // the system's authorities). The result
     // resolves on the main thread; a routine may co_await it. A bad address
     // resolves with an error in the next frame.
     AsyncResult<WebResponse> get(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(10));
