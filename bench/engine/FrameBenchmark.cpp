@@ -58,7 +58,12 @@ void BM_HeadlessFrame(benchmark::State& state)
     Node& root = backend.engine().sceneRoot();
     for (std::size_t i = 1; i < root.childCount(); i += 3)
         backend.engine().tweens().scale(root.child(i), 1.1f, 0.6f).setLoops(-1, LoopType::Yoyo);
-    backend.runFrames(2); // text textures made once
+    // Steady state: text textures and scaled pictures made once, tweened
+    // pictures settled on the general path.
+    for (int i = 0; i < 5; ++i) {
+        backend.runFrames(1);
+        backend.draw();
+    }
     std::size_t nodes = 0;
     backend.engine().forEachDrawn([&](Node&) { ++nodes; });
     for (auto _ : state) {

@@ -105,6 +105,8 @@ Renderer::Renderer(SDL_Renderer* renderTarget, Fonts& fontSet) : target(renderTa
 {
     SDL_RenderSetLogicalSize(target, static_cast<int>(canvasSize.x), static_cast<int>(canvasSize.y));
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer()
@@ -112,6 +114,8 @@ Renderer::~Renderer()
     for (auto& [key, cached] : sprites)
         SDL_DestroyTexture(cached.texture);
     for (auto& [key, cached] : texts)
+        SDL_DestroyTexture(cached.texture);
+    for (auto& [key, cached] : scaled)
         SDL_DestroyTexture(cached.texture);
 }
 
@@ -138,6 +142,103 @@ SDL_Texture* Renderer::textureOf(const SpritePtr& sprite)
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     sprites[sprite.get()] = {sprite, texture};
     return texture;
+}
+
+Renderer::ScaledSprite* Renderer::scaledOf(const SpritePtr& sprite, int width, int height)
+{
+    ScaledKey key{sprite.get(), width, height};
+    if (auto it = scaled.find(key); it != scaled.end()) {
+        if (it->second.sprite.lock() == sprite) {
+            it->second.lastUsed = frame;
+            return &it->second;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        scaled.erase(it);
+    }
+    auto& [lastFrame, run] = rescales[sprite.get()];
+    if (lastFrame != frame)
+        run = lastFrame == frame - 1 ? run + 1 : 1;
+    lastFrame = frame;
+    if (run > 2)
+        return nullptr;
+    // Bilinear, weighting colour by alpha so that edges keep their colour.
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    bool opaque = true;
+    for (int y = 0; y < height; ++y) {
+        float sy = std::clamp((static_cast<float>(y) + 0.5f) * static_cast<float>(sprite->height) / static_cast<float>(height) - 0.5f,
+                              0.0f, static_cast<float>(sprite->height - 1));
+        int y0 = static_cast<int>(sy), y1 = std::min(y0 + 1, sprite->height - 1);
+        float fy = sy - static_cast<float>(y0);
+        for (int x = 0; x < width; ++x) {
+            float sx = std::clamp((static_cast<float>(x) + 0.5f) * static_cast<float>(sprite->width) / static_cast<float>(width) - 0.5f,
+                                  0.0f, static_cast<float>(sprite->width - 1));
+            int x0 = static_cast<int>(sx), x1 = std::min(x0 + 1, sprite->width - 1);
+            float fx = sx - static_cast<float>(x0);
+            float sum[4] = {0, 0, 0, 0};
+            auto take = [&](int px, int py, float weight) {
+                std::uint32_t p = sprite->at(px, py);
+                float a = static_cast<float>(p & 255) * weight;
+                sum[0] += static_cast<float>(p >> 24) * a;
+                sum[1] += static_cast<float>(p >> 16 & 255) * a;
+                sum[2] += static_cast<float>(p >> 8 & 255) * a;
+                sum[3] += a;
+            };
+            take(x0, y0, (1 - fx) * (1 - fy));
+            take(x1, y0, fx * (1 - fy));
+            take(x0, y1, (1 - fx) * fy);
+            take(x1, y1, fx * fy);
+            auto channel = [&](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); };
+            std::uint32_t a = channel(sum[3]);
+            opaque = opaque && a == 255;
+            std::uint32_t r = sum[3] > 0 ? channel(sum[0] / sum[3]) : 0;
+            std::uint32_t g = sum[3] > 0 ? channel(sum[1] / sum[3]) : 0;
+            std::uint32_t b = sum[3] > 0 ? channel(sum[2] / sum[3]) : 0;
+            pixels[static_cast<std::size_t>(y) * width + x] = r << 24 | g << 16 | b << 8 | a;
+        }
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA8888);
+    if (surface == nullptr)
+        return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(target, surface);
+    SDL_FreeSurface(surface);
+    if (texture == nullptr)
+        return nullptr;
+    return &scaled.emplace(key, ScaledSprite{sprite, texture, opaque, frame}).first->second;
+}
+
+bool Renderer::drawUpright(const Affine& m, Rect rect, const SpritePtr& sprite, Color color, float alpha)
+{
+    if (!software || !unitScale || !sprite || sprite->width <= 0 || sprite->height <= 0)
+        return false;
+    // Canvas y points up and the screen's down, so a turn that keeps the
+    // picture unmirrored has a positive determinant here.
+    float scaleX = std::hypot(m.a, m.b), scaleY = std::hypot(m.c, m.d);
+    if (m.determinant() <= 0 || std::abs(m.a * m.c + m.b * m.d) > 1e-3f * scaleX * scaleY)
+        return false; // mirrored or sheared: the general path draws it
+    int width = static_cast<int>(std::lround(rect.width * scaleX));
+    int height = static_cast<int>(std::lround(rect.height * scaleY));
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
+        return width <= 0 || height <= 0;
+    ScaledSprite* picture = scaledOf(sprite, width, height);
+    if (picture == nullptr)
+        return false;
+    SDL_Color c = toSdl(color, alpha);
+    SDL_SetTextureColorMod(picture->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(picture->texture, c.a);
+    SDL_SetTextureBlendMode(picture->texture, picture->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_FPoint centre = toScreen(m.apply({rect.x + rect.width / 2, rect.y + rect.height / 2}));
+    float degrees = -std::atan2(m.b, m.a) * 180 / std::numbers::pi_v<float>;
+    if (std::abs(degrees) < 0.01f) {
+        SDL_Rect whole{static_cast<int>(std::lround(centre.x - static_cast<float>(width) / 2)),
+                       static_cast<int>(std::lround(centre.y - static_cast<float>(height) / 2)), width, height};
+        SDL_RenderCopy(target, picture->texture, nullptr, &whole);
+    } else {
+        SDL_FRect turned{centre.x - static_cast<float>(width) / 2, centre.y - static_cast<float>(height) / 2,
+                         static_cast<float>(width), static_cast<float>(height)};
+        SDL_RenderCopyExF(target, picture->texture, nullptr, &turned, degrees, nullptr, SDL_FLIP_NONE);
+    }
+    return true;
 }
 
 const Renderer::CachedText* Renderer::textOf(const Text& text, int wrapWidth)
@@ -172,6 +273,14 @@ void Renderer::evictUnused()
     // Texts change every frame in places (a countdown); keep only the
     // recently drawn ones.
     constexpr long keepFrames = 120;
+    for (auto it = scaled.begin(); it != scaled.end();)
+        if (frame - it->second.lastUsed > 30 || it->second.sprite.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled.erase(it);
+        } else {
+            ++it;
+        }
+    std::erase_if(rescales, [this](const auto& entry) { return frame - entry.second.first > 30; });
     for (auto it = texts.begin(); it != texts.end();)
         if (frame - it->second.lastUsed > keepFrames) {
             SDL_DestroyTexture(it->second.texture);
@@ -194,7 +303,7 @@ void Renderer::drawNode(Node& node)
         SDL_Color color = toSdl(image.color, alpha);
         if (image.fillMethod == FillMethod::Radial360)
             radial(target, texture, m, rect, color, image.fillAmount);
-        else
+        else if (!drawUpright(m, rect, image.sprite, image.color, alpha))
             quad(target, texture, m, rect, color, 0, 0, 1, 1);
     }
     if (node.rawImage && rect.width > 0 && rect.height > 0) {
@@ -249,12 +358,17 @@ void Renderer::drawTree(Node& node, const SDL_Rect* clip)
 void Renderer::draw(Engine& engine, Color background)
 {
     ++frame;
+    float scaleX = 0, scaleY = 0;
+    SDL_RenderGetScale(target, &scaleX, &scaleY);
+    unitScale = scaleX == 1 && scaleY == 1;
     SDL_Color clear = toSdl(background, 1);
     SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
     SDL_RenderClear(target); // the letterbox bars
     SDL_SetRenderDrawColor(target, clear.r, clear.g, clear.b, clear.a);
     SDL_FRect canvas{0, 0, canvasSize.x, canvasSize.y};
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE); // a plain fill, no blending
     SDL_RenderFillRectF(target, &canvas);
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
     drawTree(engine.sceneRoot(), nullptr);
     drawTree(engine.keptRoot(), nullptr);
     SDL_RenderSetClipRect(target, nullptr);

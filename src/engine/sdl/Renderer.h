@@ -44,10 +44,19 @@ private:
         long lastUsed;
     };
     using TextKey = std::tuple<std::string, int, bool, int>;
+    struct ScaledSprite {
+        std::weak_ptr<const Sprite> sprite;
+        SDL_Texture* texture;
+        bool opaque;
+        long lastUsed;
+    };
+    using ScaledKey = std::tuple<const Sprite*, int, int>;
 
     void drawTree(Node& node, const SDL_Rect* clip);
     void drawNode(Node& node);
     SDL_Texture* textureOf(const SpritePtr& sprite);
+    bool drawUpright(const Affine& m, Rect rect, const SpritePtr& sprite, Color color, float alpha);
+    ScaledSprite* scaledOf(const SpritePtr& sprite, int width, int height);
     const CachedText* textOf(const Text& text, int wrapWidth);
     void evictUnused();
 
@@ -55,6 +64,15 @@ private:
     Fonts& fonts;
     std::map<const Sprite*, CachedSprite> sprites;
     std::map<TextKey, CachedText> texts;
+    // The software rasteriser scales slowly: there, pictures drawn without
+    // shear are scaled once to their size on screen and then copied.
+    std::map<ScaledKey, ScaledSprite> scaled;
+    // Per picture: the last frame it was scaled to a new size, and for how
+    // many frames in a row that has happened. A picture whose size changes
+    // every frame (a scale tween) takes the general path instead.
+    std::map<const Sprite*, std::pair<long, int>> rescales;
+    bool software = false;
+    bool unitScale = false; // this frame's canvas maps 1:1 onto the output
     long frame = 0;
 };
 
