@@ -68,6 +68,30 @@ TEST_F(RendererTest, TransformsAndGroupsMoveAndHideWhatIsDrawn)
     EXPECT_FALSE(isRed(backend.pixelAt({300, 200})));
 }
 
+TEST_F(RendererTest, PicturesKeepTheirOrientationWhenScaledAndTurned)
+{
+    // Red on the left, blue on the right; turned a quarter counter-clockwise
+    // the red half lies below.
+    auto sprite = std::make_shared<Sprite>("two", 2, 1);
+    sprite->at(0, 0) = 0xFF0000FF;
+    sprite->at(1, 0) = 0x0000FFFF;
+    auto isBlue = [](std::uint32_t p) { return (p >> 24) < 60 && ((p >> 8) & 255) > 200; };
+    struct Case {
+        float turn;
+        Vec2 redAt, blueAt;
+    };
+    const Case cases[] = {{0, {-40, 0}, {40, 0}}, {90, {0, -40}, {0, 40}}, {180, {40, 0}, {-40, 0}}, {30, {-35, -20}, {35, 20}}};
+    Node& node = backend.engine().sceneRoot().addChild("picture");
+    node.size = {200, 100};
+    node.addImage().sprite = sprite;
+    for (const Case& c : cases) {
+        node.localEulerAngles.z = c.turn;
+        backend.draw();
+        EXPECT_TRUE(isRed(backend.pixelAt(c.redAt))) << c.turn;
+        EXPECT_TRUE(isBlue(backend.pixelAt(c.blueAt))) << c.turn;
+    }
+}
+
 TEST_F(RendererTest, TextIsDrawnInItsColour)
 {
     Node& node = backend.engine().sceneRoot().addChild("label");
