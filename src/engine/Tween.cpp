@@ -64,6 +64,13 @@ Tween& Tween::appendCallback(std::function<void()> callback)
     return append(std::move(call));
 }
 
+bool Tween::changes(const Node& node) const
+{
+    if (targetNode.get() == &node)
+        return true;
+    return std::any_of(parts.begin(), parts.end(), [&](const Part& part) { return part.tween->changes(node); });
+}
+
 void Tween::begin()
 {
     begun = true;
@@ -307,7 +314,7 @@ int TweenService::kill(const Node& target, bool complete)
 {
     int killedCount = 0;
     for (auto& tween : running)
-        if (tween->isPlaying() && tween->target() == &target) {
+        if (tween->isPlaying() && tween->changes(target)) {
             tween->kill(complete);
             ++killedCount;
         }

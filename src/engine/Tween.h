@@ -48,6 +48,8 @@ public:
 
     const std::string& tweenId() const { return id; }
     Node* target() const { return targetNode.get(); }
+    // True when this tween, or a part of this sequence, changes `node`.
+    bool changes(const Node& node) const;
     bool isPlaying() const { return !finished && !killed; }
     bool isComplete() const { return finished; }
     // Length of one play.
@@ -136,8 +138,9 @@ public:
     TweenPtr createMoveLocalY(Node& node, float to, float duration);
     TweenPtr createMoveAnchoredY(Node& node, float to, float duration);
 
-    // Kill every running tween with this id, or on this node; returns how
-    // many. The killed tweens make no further change.
+    // Kill every running tween with this id, or changing this node (a
+    // sequence with a part on it included); returns how many. The killed
+    // tweens make no further change.
     int kill(const std::string& id, bool complete = false);
     int kill(const Node& target, bool complete = false);
     // Running tweens with this id.

@@ -104,6 +104,20 @@ TEST_F(TweenTest, KillByTargetStopsOnlyThatNodesTweens)
     EXPECT_FLOAT_EQ(other.localPosition.x, 10);
 }
 
+TEST_F(TweenTest, KillByTargetAlsoStopsASequenceMovingThatNode)
+{
+    // A trick card's sweep, then its hiding: a new flight cancels both.
+    bool hidden = false;
+    auto& sweep = tweens().sequence();
+    sweep.append(tweens().createMoveLocal(*box, {500, 0, 0}, 0.2f));
+    sweep.appendCallback([&] { hidden = true; });
+    run(0.1);
+    EXPECT_EQ(tweens().kill(*box), 1);
+    run(0.5);
+    EXPECT_FALSE(hidden);
+    EXPECT_LT(box->localPosition.x, 500);
+}
+
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEndAndRunsTheCallback)
 {
     bool done = false;
