@@ -1,4 +1,6 @@
-// Sound through SDL_mixer: each voice plays on a mixer channel.
+// Sound through SDL_mixer: each voice plays on a mixer channel. A clip is
+// converted once, on its first play, and must outlive the mixer (the clips
+// are made at start-up and kept for the whole run).
 #pragma once
 
 #include "engine/Audio.h"
