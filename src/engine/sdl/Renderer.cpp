@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine::sdl {
@@ -207,37 +209,69 @@ Renderer::ScaledSprite* Renderer::scaledOf(const SpritePtr& sprite, int width, i
     return &scaled.emplace(key, ScaledSprite{sprite, texture, opaque, frame}).first->second;
 }
 
-bool Renderer::drawUpright(const Affine& m, Rect rect, const SpritePtr& sprite, Color color, float alpha)
+namespace {
+
+// The on-screen size of `rect` under `m` when `m` only scales (the same on
+// both axes' directions), turns and moves it; nullopt when it mirrors or
+// shears, which only the triangle path draws.
+std::optional<std::pair<int, int>> uprightSize(const Affine& m, Rect rect)
 {
-    if (!software || !unitScale || !sprite || sprite->width <= 0 || sprite->height <= 0)
-        return false;
     // Canvas y points up and the screen's down, so a turn that keeps the
     // picture unmirrored has a positive determinant here.
     float scaleX = std::hypot(m.a, m.b), scaleY = std::hypot(m.c, m.d);
     if (m.determinant() <= 0 || std::abs(m.a * m.c + m.b * m.d) > 1e-3f * scaleX * scaleY)
-        return false; // mirrored or sheared: the general path draws it
-    int width = static_cast<int>(std::lround(rect.width * scaleX));
-    int height = static_cast<int>(std::lround(rect.height * scaleY));
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
-        return width <= 0 || height <= 0;
-    ScaledSprite* picture = scaledOf(sprite, width, height);
-    if (picture == nullptr)
-        return false;
-    SDL_Color c = toSdl(color, alpha);
-    SDL_SetTextureColorMod(picture->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(picture->texture, c.a);
-    SDL_SetTextureBlendMode(picture->texture, picture->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        return std::nullopt;
+    return std::pair{static_cast<int>(std::lround(rect.width * scaleX)), static_cast<int>(std::lround(rect.height * scaleY))};
+}
+
+} // namespace
+
+void Renderer::copyUpright(SDL_Texture* texture, const Affine& m, Rect rect, int width, int height, SDL_Color c, bool opaque)
+{
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FPoint centre = toScreen(m.apply({rect.x + rect.width / 2, rect.y + rect.height / 2}));
     float degrees = -std::atan2(m.b, m.a) * 180 / std::numbers::pi_v<float>;
     if (std::abs(degrees) < 0.01f) {
         SDL_Rect whole{static_cast<int>(std::lround(centre.x - static_cast<float>(width) / 2)),
                        static_cast<int>(std::lround(centre.y - static_cast<float>(height) / 2)), width, height};
-        SDL_RenderCopy(target, picture->texture, nullptr, &whole);
+        SDL_RenderCopy(target, texture, nullptr, &whole);
     } else {
         SDL_FRect turned{centre.x - static_cast<float>(width) / 2, centre.y - static_cast<float>(height) / 2,
                          static_cast<float>(width), static_cast<float>(height)};
-        SDL_RenderCopyExF(target, picture->texture, nullptr, &turned, degrees, nullptr, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(target, texture, nullptr, &turned, degrees, nullptr, SDL_FLIP_NONE);
     }
+}
+
+bool Renderer::drawUpright(const Affine& m, Rect rect, const SpritePtr& sprite, Color color, float alpha)
+{
+    if (!software || !unitScale || !sprite || sprite->width <= 0 || sprite->height <= 0)
+        return false;
+    auto size = uprightSize(m, rect);
+    if (!size)
+        return false;
+    auto [width, height] = *size;
+    if (width <= 0 || height <= 0)
+        return true; // nothing to see
+    if (width > 4096 || height > 4096)
+        return false;
+    ScaledSprite* picture = scaledOf(sprite, width, height);
+    if (picture == nullptr)
+        return false;
+    copyUpright(picture->texture, m, rect, width, height, toSdl(color, alpha), picture->opaque);
+    return true;
+}
+
+bool Renderer::drawTextUpright(SDL_Texture* texture, const Affine& m, Rect rect, SDL_Color color)
+{
+    if (!software || !unitScale)
+        return false;
+    auto size = uprightSize(m, rect);
+    // Text is rendered at its size; only an unscaled one is copied as it is.
+    if (!size || std::abs(size->first - static_cast<int>(rect.width)) > 1 || std::abs(size->second - static_cast<int>(rect.height)) > 1)
+        return false;
+    copyUpright(texture, m, rect, static_cast<int>(rect.width), static_cast<int>(rect.height), color, false);
     return true;
 }
 
@@ -319,7 +353,10 @@ void Renderer::drawNode(Node& node)
                       : text.alignment == TextAlignment::Right ? rect.x + rect.width - w
                                                                : rect.x + (rect.width - w) / 2;
             float y = rect.y + (rect.height - h) / 2;
-            quad(target, cached->texture, m, {x, y, w, h}, toSdl(text.color, alpha), 0, 0, 1, 1);
+            Rect placed{x, y, w, h};
+            SDL_Color color = toSdl(text.color, alpha);
+            if (!drawTextUpright(cached->texture, m, placed, color))
+                quad(target, cached->texture, m, placed, color, 0, 0, 1, 1);
         }
     }
 }

@@ -14,6 +14,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Color;
 
 namespace engine::sdl {
 
@@ -56,6 +57,8 @@ private:
     void drawNode(Node& node);
     SDL_Texture* textureOf(const SpritePtr& sprite);
     bool drawUpright(const Affine& m, Rect rect, const SpritePtr& sprite, Color color, float alpha);
+    bool drawTextUpright(SDL_Texture* texture, const Affine& m, Rect rect, SDL_Color color);
+    void copyUpright(SDL_Texture* texture, const Affine& m, Rect rect, int width, int height, SDL_Color color, bool opaque);
     ScaledSprite* scaledOf(const SpritePtr& sprite, int width, int height);
     const CachedText* textOf(const Text& text, int wrapWidth);
     void evictUnused();
