@@ -42,11 +42,8 @@ std::string InputField::accepted(std::string text, std::string_view typed) const
         std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         std::string_view character = typed.substr(i, length);
         i += length;
-        if (contentType == InputContentType::IntegerNumber) {
-            bool minusFirst = character == "-" && text.empty();
-            if (!minusFirst && !(length == 1 && std::isdigit(lead)))
-                continue;
-        }
+        if (contentType == InputContentType::Digits && !(length == 1 && std::isdigit(lead)))
+            continue;
         if (characterLimit > 0 && characters(text) >= static_cast<std::size_t>(characterLimit))
             break;
         text += character;

@@ -91,7 +91,8 @@ private:
     float current = 0;
 };
 
-enum class InputContentType { Standard, IntegerNumber };
+// Digits: 0 to 9 only (a room code).
+enum class InputContentType { Standard, Digits };
 
 struct InputField {
     // The text part that shows what was typed, and the one shown while the

@@ -192,7 +192,7 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     Node& field = picture(inner, "RoomCode", nullptr, {360, 70}, {0, 10});
     field.image->color = {1, 1, 1, 0.9f};
     auto& input = field.addInputField();
-    input.contentType = InputContentType::IntegerNumber;
+    input.contentType = InputContentType::Digits;
     input.characterLimit = 6;
     input.setText("483920");
     Node& fieldText = label(field, "Text", "", 36, {0, 0}, {360, 70});

@@ -34,9 +34,9 @@ TEST(WidgetsTest, InputFieldFiltersByContentTypeAndLimit)
         {InputContentType::Standard, 0, "Room 42", "Room 42"},
         {InputContentType::Standard, 4, "abcdef", "abcd"},
         {InputContentType::Standard, 3, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9"}, // characters, not bytes
-        {InputContentType::IntegerNumber, 0, "12a3-4", "1234"},
-        {InputContentType::IntegerNumber, 0, "-12", "-12"},
-        {InputContentType::IntegerNumber, 5, "9876543", "98765"},
+        {InputContentType::Digits, 0, "12a3-4", "1234"},
+        {InputContentType::Digits, 0, "-12", "12"},
+        {InputContentType::Digits, 5, "9876543", "98765"},
     };
     for (const Case& c : cases) {
         InputField field;
