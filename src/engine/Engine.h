@@ -53,7 +53,8 @@ public:
     const std::vector<std::string>& sceneNames() const { return names; }
     // Loads the scene: the current scene's objects are destroyed (but not
     // those kept across scenes), the new scene is built and its controllers
-    // created. Asked for during a frame, it happens at the end of the frame.
+    // created. Asked for during a frame, it happens at the end of the frame;
+    // asked for while another scene loads, right after that load.
     // False (and a log line) for an unknown scene.
     bool loadScene(std::string_view name);
     bool loadScene(int buildIndex);
