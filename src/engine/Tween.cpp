@@ -136,7 +136,11 @@ bool Tween::advanceTo(float t)
     int cycle = static_cast<int>(played / length);
     float local = played - static_cast<float>(cycle) * length;
     if (cycle != currentCycle) {
-        // A new play of a sequence runs its parts again from their start.
+        // A new play of a sequence first finishes the parts of the last one
+        // (their end values and callbacks), then runs them again from their
+        // start.
+        if (!parts.empty() && loopType == LoopType::Restart)
+            applyAt(length + 1e-3f);
         for (auto& part : parts)
             part.tween->finished = false;
         currentCycle = cycle;

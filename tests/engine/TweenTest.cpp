@@ -160,6 +160,23 @@ TEST_F(TweenTest, SequencesAppendAndJoin)
     EXPECT_EQ(calls, (std::vector<float>{1.0f}));
 }
 
+TEST_F(TweenTest, ALoopingSequenceFinishesEveryPlay)
+{
+    int plays = 0;
+    auto& loop = tweens().sequence();
+    loop.append(tweens().createMoveLocal(*box, {100, 0, 0}, 0.5f));
+    loop.appendCallback([&] { ++plays; });
+    loop.setLoops(-1);
+    // Times between the plays' ends, so that no frame lands on an end.
+    run(0.45);
+    EXPECT_EQ(plays, 0);
+    run(0.1);
+    EXPECT_EQ(plays, 1);
+    EXPECT_LT(box->localPosition.x, 50); // the second play has begun
+    run(1.5);
+    EXPECT_EQ(plays, 4);
+}
+
 TEST_F(TweenTest, DelayedCallsRunOnceAfterTheirDelayInScaledTime)
 {
     int calls = 0;
