@@ -1,0 +1,189 @@
+// The optional parts a node can carry: plain state that controllers set and
+// the renderer and input read. Behaviour is limited to keeping the state
+// consistent (a slider clamps, an input field filters) and firing listeners.
+#pragma once
+
+#include "engine/Math.h"
+#include "engine/NodeRef.h"
+#include "engine/Sprite.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Listeners called in the order they were added.
+template <class... Args>
+class Event {
+public:
+    void addListener(std::function<void(Args...)> listener) { listeners.push_back(std::move(listener)); }
+    void removeAllListeners() { listeners.clear(); }
+    std::size_t listenerCount() const { return listeners.size(); }
+    void invoke(Args... args) const
+    {
+        // A copy, so that a listener may add or remove listeners.
+        auto current = listeners;
+        for (auto& listener : current)
+            listener(args...);
+    }
+
+private:
+    std::vector<std::function<void(Args...)>> listeners;
+};
+
+enum class TextAlignment { Left, Center, Right };
+
+struct Text {
+    std::string text;
+    Color color = Color::white();
+    float fontSize = 36;
+    bool bold = false;
+    TextAlignment alignment = TextAlignment::Center;
+    // Wraps at the node's width when true; one line otherwise.
+    bool wrap = false;
+};
+
+enum class FillMethod { None, Radial360 };
+
+struct Image {
+    SpritePtr sprite; // none draws a plain rectangle in `color`
+    Color color = Color::white();
+    bool enabled = true;
+    // Takes the pointer (and so hides what lies under it) though it is not
+    // a control: the backdrop of a modal panel.
+    bool raycastTarget = false;
+    FillMethod fillMethod = FillMethod::None;
+    // Share of the picture drawn, 0 to 1; radial fill starts at the top and
+    // runs clockwise.
+    float fillAmount = 1;
+};
+
+// A picture drawn through a texture rectangle in texture units: (0, 0, 1, 1)
+// is the whole picture once; larger or shifted rectangles tile it.
+struct RawImage {
+    SpritePtr texture;
+    Color color = Color::white();
+    Rect uvRect{0, 0, 1, 1};
+};
+
+struct Button {
+    bool interactable = true;
+    Event<> onClick;
+};
+
+struct Slider {
+    // The knob, moved along the slider's width to show the value (optional).
+    NodeRef handle;
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    Event<float> onValueChanged;
+
+    float value() const { return current; }
+    // Clamps to the range (rounding when `wholeNumbers`); listeners hear only
+    // real changes.
+    void setValue(float v);
+    // The value as a share of the range, 0 to 1.
+    float normalizedValue() const;
+
+private:
+    float current = 0;
+};
+
+// Digits: 0 to 9 only (a room code).
+enum class InputContentType { Standard, Digits };
+
+struct InputField {
+    // The text part that shows what was typed, and the one shown while the
+    // field is empty (both optional).
+    NodeRef textComponent;
+    NodeRef placeholder;
+    int characterLimit = 0; // 0: no limit
+    InputContentType contentType = InputContentType::Standard;
+    bool interactable = true;
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
+
+    const std::string& text() const { return current; }
+    // Keeps only what the content type allows, cut at the character limit.
+    void setText(std::string_view text);
+    // Typing: appends what the field accepts of `typed`.
+    void type(std::string_view typed);
+    void backspace();
+    // The pointer pressed into the field; typed keys go to it until the end
+    // of editing.
+    bool focused = false;
+
+private:
+    std::string accepted(std::string text, std::string_view typed) const;
+    void replace(std::string text);
+    std::string current;
+};
+
+struct Toggle {
+    bool interactable = true;
+    Event<bool> onValueChanged;
+    bool isOn() const { return on; }
+    void setIsOn(bool value);
+
+private:
+    bool on = false;
+};
+
+// Multiplies the opacity of the node and everything under it; when not
+// interactable or not blocking, nothing under it takes the pointer.
+struct CanvasGroup {
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+// A viewport over `content` (a child node) that moves along one axis; the
+// scroll bar value runs from 0 (start) to 1 (end). Dragging inside the
+// viewport scrolls it.
+struct ScrollList {
+    NodeRef content;
+    bool horizontal = true;
+    Event<float> onValueChanged;
+
+    float scrollbarValue() const { return value; }
+    void setScrollbarValue(float v);
+
+private:
+    float value = 0;
+};
+
+// Lays the active children out in a row from the left edge of the node.
+struct HorizontalLayoutGroup {
+    float spacing = 0;
+    float paddingLeft = 0;
+    bool centerChildren = false; // centre the row in the node instead
+};
+
+// Lays the active children out on an arc around the node's origin, evenly
+// from `startAngle` to `startAngle` + `span` degrees (0 points right, angles
+// grow counter-clockwise); the first child takes the largest angle, so with
+// an arc about the vertical the children run left to right. A single child
+// sits at `startAngle`.
+struct RadialLayoutGroup {
+    float radius = 1000;
+    float startAngle = 90;
+    float span = 0;
+    // Turns each child to lean along the arc (upright at 90 degrees).
+    bool rotateChildren = true;
+};
+
+// Marks a node that can be dragged; the engine reports the drag.
+struct Draggable {
+    Event<Vec2> onBeginDrag;
+    Event<Vec2> onDrag; // pointer position in canvas units
+    Event<Vec2> onEndDrag;
+};
+
+// Receives nodes dragged and released over it.
+struct DropZone {
+    Event<Node&> onDrop;
+};
+
+} // namespace engine

@@ -1,0 +1,22 @@
+// Registers every scene of the program with the engine, in build order.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/sdl/Art.h"
+#include "scenes/Sounds.h"
+
+namespace scenes {
+
+// The pictures the scenes use; shared by all of them for the whole run.
+struct SceneAssets {
+    engine::sdl::GeneratedArt art;
+    Sounds sounds;
+};
+
+// Draws the art and synthesises the sounds.
+SceneAssets makeAssets(engine::sdl::Fonts& fonts);
+
+// `assets` must outlive the engine's scenes.
+void registerScenes(engine::Engine& engine, const SceneAssets& assets);
+
+} // namespace scenes
