@@ -1,0 +1,178 @@
+// HTTP routing of the backend API.
+#include "backend/HttpService.h"
+
+#include <httplib.h>
+
+#include "engine/Log.h"
+
+namespace backend {
+namespace {
+
+void send(httplib::Response& response, const Reply& reply)
+{
+    response.status = reply.status;
+    response.set_content(reply.body.dump(), "application/json");
+}
+
+std::string header(const httplib::Request& request, const char* name)
+{
+    return request.has_header(name) ? request.get_header_value(name) : std::string();
+}
+
+std::string parameter(const httplib::Request& request, const char* name)
+{
+    return request.has_param(name) ? request.get_param_value(name) : std::string();
+}
+
+std::string eventText(const nlohmann::json& answer, int limit)
+{
+    nlohmann::json children = nlohmann::json::array();
+    auto first = answer.size() > static_cast<std::size_t>(limit) ? answer.size() - static_cast<std::size_t>(limit) : 0;
+    for (auto i = first; i < answer.size(); ++i)
+        children.push_back(answer[i]);
+    return "event: value\ndata: " + children.dump() + "\n\n";
+}
+
+} // namespace
+
+HttpService::HttpService(BackendCore& backendCore) : core(backendCore) {}
+
+HttpService::~HttpService() { stop(); }
+
+bool HttpService::start(const HttpSettings& chosen, std::string& error)
+{
+    settings = chosen;
+    if (!settings.certificateFile.empty() || !settings.keyFile.empty()) {
+        auto secure = std::make_unique<httplib::SSLServer>(settings.certificateFile.c_str(), settings.keyFile.c_str());
+        if (!secure->is_valid()) {
+            error = "cannot load the TLS certificate or key";
+            return false;
+        }
+        server = std::move(secure);
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    int threads = settings.threads;
+    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server->set_payload_max_length(maximumBodyBytes);
+    server->set_keep_alive_max_count(10000);
+    addRoutes();
+
+    if (settings.port == 0) {
+        boundPort = server->bind_to_any_port(settings.host);
+    } else if (server->bind_to_port(settings.host, settings.port)) {
+        boundPort = settings.port;
+    } else {
+        boundPort = -1;
+    }
+    if (boundPort <= 0) {
+        error = "cannot listen on " + settings.host + ":" + std::to_string(settings.port) +
+                " (is the port in use?)";
+        server.reset();
+        return false;
+    }
+    serving = std::thread([this] { server->listen_after_bind(); });
+    return true;
+}
+
+void HttpService::stop()
+{
+    core.leaderboard().shutdown();
+    if (server)
+        server->stop();
+    if (serving.joinable())
+        serving.join();
+    server.reset();
+}
+
+void HttpService::addRoutes()
+{
+    auto& routes = *server;
+    // Wraps handlers that need a signed-in caller.
+    auto signedIn = [this](auto handler) {
+        return [this, handler](const httplib::Request& request, httplib::Response& response) {
+            auto caller = core.authenticate(header(request, "Authorization"));
+            if (auto* refused = std::get_if<Reply>(&caller))
+                return send(response, *refused);
+            handler(std::get<std::string>(caller), request, response);
+        };
+    };
+
+    routes.Post("/v1/auth/anonymous", [this](const httplib::Request& request, httplib::Response& response) {
+        send(response, core.signInAnonymously(header(request, "Authorization")));
+    });
+    routes.Post("/v1/auth/idtoken", [this](const httplib::Request& request, httplib::Response& response) {
+        send(response, core.signInWithIdToken(request.body));
+    });
+    routes.Post("/v1/auth/link", signedIn([this](const std::string& uid, const httplib::Request& request,
+                                                 httplib::Response& response) {
+        send(response, core.link(uid, request.body));
+    }));
+    routes.Post("/v1/idp/token", [this](const httplib::Request& request, httplib::Response& response) {
+        send(response, core.issueIdToken(request.body));
+    });
+    routes.Get("/v1/config", [this](const httplib::Request&, httplib::Response& response) {
+        send(response, core.remoteValues());
+    });
+    routes.Post("/v1/analytics", signedIn([this](const std::string& uid, const httplib::Request& request,
+                                                 httplib::Response& response) {
+        send(response, core.logEvents(uid, request.body));
+    }));
+    routes.Put(R"(/v1/db/(.*))", signedIn([this](const std::string& uid, const httplib::Request& request,
+                                                httplib::Response& response) {
+        send(response, core.writeNode(uid, request.matches[1], request.body));
+    }));
+    routes.Get(R"(/v1/db/(.*))", signedIn([this](const std::string& uid, const httplib::Request& request,
+                                                httplib::Response& response) {
+        std::string path = request.matches[1];
+        if (!request.has_param("orderBy") && !request.has_param("limitToLast"))
+            return send(response, core.readNode(uid, path));
+        if (header(request, "Accept").find("text/event-stream") == std::string::npos)
+            return send(response, core.query(path, parameter(request, "orderBy"), parameter(request, "limitToLast")));
+
+        int limit = 0;
+        Reply checked = core.checkLiveQuery(path, parameter(request, "orderBy"), parameter(request, "limitToLast"), limit);
+        if (!checked.ok())
+            return send(response, checked);
+        response.set_header("Cache-Control", "no-cache");
+        auto& feed = core.leaderboard();
+        auto keepAlive = settings.keepAliveInterval;
+        // The first call sends the current answer at once; later calls wait
+        // for a newer one, sending a comment line when there is none.
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [&feed, limit, keepAlive, seen = std::optional<std::uint64_t>()](std::size_t,
+                                                                             httplib::DataSink& sink) mutable {
+                std::optional<LeaderboardFeed::Snapshot> next;
+                if (!seen)
+                    next = feed.current();
+                else
+                    next = feed.waitNewer(*seen, keepAlive);
+                if (feed.isShutDown()) {
+                    sink.done();
+                    return false;
+                }
+                std::string text = next ? eventText(next->answer, limit) : std::string(": keep-alive\n\n");
+                if (next)
+                    seen = next->version;
+                return sink.write(text.data(), text.size());
+            });
+    }));
+
+    routes.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                     httplib::Response& response) {
+        if (!response.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        Reply reply = response.status == 404 ? Reply::error(404, "not-found", "no such endpoint")
+                      : response.status == 413 ? Reply::error(413, "too-large", "the request body is larger than 64 KiB")
+                                               : Reply::error(response.status, "bad-request", "the request was refused");
+        send(response, reply);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    routes.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        engine::Log::write("backend: a request failed with an exception");
+        send(response, Reply::error(500, "internal", "the server failed to answer"));
+    });
+}
+
+} // namespace backend
