@@ -24,6 +24,17 @@ std::string parameter(const httplib::Request& request, const char* name)
     return request.has_param(name) ? request.get_param_value(name) : std::string();
 }
 
+// The database path as sent, before percent-decoding: an encoded character
+// ('%2F' included) is outside the path alphabet and must be refused, not
+// decoded into a different path.
+std::string rawDatabasePath(const httplib::Request& request)
+{
+    constexpr std::string_view prefix = "/v1/db/";
+    std::string_view target = request.target;
+    target = target.substr(0, target.find('?'));
+    return target.starts_with(prefix) ? std::string(target.substr(prefix.size())) : std::string("%");
+}
+
 std::string eventText(const nlohmann::json& answer, int limit)
 {
     nlohmann::json children = nlohmann::json::array();
@@ -120,11 +131,11 @@ void HttpService::addRoutes()
     }));
     routes.Put(R"(/v1/db/(.*))", signedIn([this](const std::string& uid, const httplib::Request& request,
                                                 httplib::Response& response) {
-        send(response, core.writeNode(uid, request.matches[1], request.body));
+        send(response, core.writeNode(uid, rawDatabasePath(request), request.body));
     }));
     routes.Get(R"(/v1/db/(.*))", signedIn([this](const std::string& uid, const httplib::Request& request,
                                                 httplib::Response& response) {
-        std::string path = request.matches[1];
+        std::string path = rawDatabasePath(request);
         if (!request.has_param("orderBy") && !request.has_param("limitToLast"))
             return send(response, core.readNode(uid, path));
         if (header(request, "Accept").find("text/event-stream") == std::string::npos)
