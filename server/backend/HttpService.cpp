@@ -152,8 +152,8 @@ void HttpService::addRoutes()
         // for a newer one, sending a comment line when there is none.
         response.set_chunked_content_provider(
             "text/event-stream",
-            [&feed, limit, keepAlive, seen = std::optional<std::uint64_t>()](std::size_t,
-                                                                             httplib::DataSink& sink) mutable {
+            [&feed, limit, keepAlive, seen = std::optional<std::uint64_t>(),
+             lastSent = std::string()](std::size_t, httplib::DataSink& sink) mutable {
                 std::optional<LeaderboardFeed::Snapshot> next;
                 if (!seen)
                     next = feed.current();
@@ -163,9 +163,14 @@ void HttpService::addRoutes()
                     sink.done();
                     return false;
                 }
-                std::string text = next ? eventText(next->answer, limit) : std::string(": keep-alive\n\n");
-                if (next)
-                    seen = next->version;
+                if (!next)
+                    return sink.write(": keep-alive\n\n", 15);
+                seen = next->version;
+                // A change below a shorter limit leaves this stream's answer as it was.
+                std::string text = eventText(next->answer, limit);
+                if (text == lastSent)
+                    return true;
+                lastSent = text;
                 return sink.write(text.data(), text.size());
             });
     }));
