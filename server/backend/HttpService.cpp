@@ -2,6 +2,7 @@
 #include "backend/HttpService.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "engine/Log.h"
 
@@ -67,6 +68,12 @@ bool HttpService::start(const HttpSettings& chosen, std::string& error)
     server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server->set_payload_max_length(maximumBodyBytes);
     server->set_keep_alive_max_count(10000);
+    // The library's default shares the port (SO_REUSEPORT), which would let
+    // a second server start on a port in use; only skip the TIME_WAIT wait.
+    server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     addRoutes();
 
     if (settings.port == 0) {
