@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    auto parsed = backend::parseServerOptions(argc, argv);
+    auto parsed = backendserver::parseServerOptions(argc, argv);
     if (parsed.exitNow) {
         (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message << (parsed.exitCode == 0 ? "" : "\n");
         return parsed.exitCode;
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    backend::BackendProgram backendHalf(parsed.options);
+    backendserver::BackendProgram backendHalf(parsed.options);
     std::string error;
     if (!backendHalf.open(error)) {
         std::cerr << "callbreak-server: " << error << "\n";

@@ -9,7 +9,7 @@
 #include "backend/DatabasePath.h"
 #include "engine/Log.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 constexpr std::size_t uidLength = 28;
@@ -317,4 +317,4 @@ Reply BackendCore::logEvents(const std::string& uid, const std::string& body)
     return Reply::success({{"accepted", batch.size()}});
 }
 
-} // namespace backend
+} // namespace backendserver

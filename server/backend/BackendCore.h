@@ -14,7 +14,7 @@
 #include "backend/Reply.h"
 #include "storage/Store.h"
 
-namespace backend {
+namespace backendserver {
 
 // Request bodies above this size are refused whole.
 inline constexpr std::size_t maximumBodyBytes = 64 * 1024;
@@ -75,4 +75,4 @@ private:
     LeaderboardFeed feed;
 };
 
-} // namespace backend
+} // namespace backendserver

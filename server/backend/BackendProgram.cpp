@@ -18,7 +18,7 @@
 #include "backend/DatabasePath.h"
 #include "engine/Log.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 // Reads the signing key, making a random one (readable by the owner only)
@@ -151,4 +151,4 @@ void BackendProgram::stop()
     http.reset();
 }
 
-} // namespace backend
+} // namespace backendserver

@@ -12,7 +12,7 @@
 #include "backend/ServerOptions.h"
 #include "storage/Store.h"
 
-namespace backend {
+namespace backendserver {
 
 class BackendProgram {
 public:
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<HttpService> http;
 };
 
-} // namespace backend
+} // namespace backendserver

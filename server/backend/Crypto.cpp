@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 constexpr std::string_view base64UrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -118,4 +118,4 @@ bool equalInConstantTime(std::string_view a, std::string_view b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-} // namespace backend
+} // namespace backendserver

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace backend {
+namespace backendserver {
 
 // `bytes` random bytes from the system's secure generator, as lower-case hex.
 std::string randomHex(std::size_t bytes);
@@ -26,4 +26,4 @@ std::optional<std::string> base64UrlDecode(std::string_view text);
 // Compares without leaking where the first difference is.
 bool equalInConstantTime(std::string_view a, std::string_view b);
 
-} // namespace backend
+} // namespace backendserver

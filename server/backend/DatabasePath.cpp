@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace backend {
+namespace backendserver {
 
 bool isPathSegment(std::string_view segment)
 {
@@ -27,4 +27,4 @@ std::optional<std::vector<std::string>> parseDatabasePath(std::string_view path)
     }
 }
 
-} // namespace backend
+} // namespace backendserver

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace backend {
+namespace backendserver {
 
 // The segments of `path` (no leading or trailing '/'); nullopt when a
 // segment is empty or holds another character.
@@ -15,4 +15,4 @@ std::optional<std::vector<std::string>> parseDatabasePath(std::string_view path)
 
 bool isPathSegment(std::string_view segment);
 
-} // namespace backend
+} // namespace backendserver

@@ -6,7 +6,7 @@
 
 #include "engine/Log.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 void send(httplib::Response& response, const Reply& reply)
@@ -198,4 +198,4 @@ void HttpService::addRoutes()
     });
 }
 
-} // namespace backend
+} // namespace backendserver

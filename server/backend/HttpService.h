@@ -13,7 +13,7 @@ namespace httplib {
 class Server;
 }
 
-namespace backend {
+namespace backendserver {
 
 struct HttpSettings {
     std::string host = "0.0.0.0";
@@ -53,4 +53,4 @@ private:
     int boundPort = 0;
 };
 
-} // namespace backend
+} // namespace backendserver

@@ -8,7 +8,7 @@
 
 #include "backend/Crypto.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 constexpr const char* issuer = "callbreak-idp";
@@ -61,4 +61,4 @@ std::optional<Identity> StandInIdentityProvider::verify(const std::string& idTok
     return Identity{subject->get<std::string>(), text_of("email"), text_of("name"), text_of("picture")};
 }
 
-} // namespace backend
+} // namespace backendserver

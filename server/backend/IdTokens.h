@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace backend {
+namespace backendserver {
 
 struct Identity {
     std::string subject; // stable id of the provider account
@@ -43,4 +43,4 @@ private:
     std::string key;
 };
 
-} // namespace backend
+} // namespace backendserver

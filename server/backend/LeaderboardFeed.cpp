@@ -5,7 +5,7 @@
 
 #include "engine/Log.h"
 
-namespace backend {
+namespace backendserver {
 
 nlohmann::json leaderboardAnswer(const std::vector<storage::ProfileEntry>& entries)
 {
@@ -96,4 +96,4 @@ bool LeaderboardFeed::isShutDown() const
     return stopping;
 }
 
-} // namespace backend
+} // namespace backendserver

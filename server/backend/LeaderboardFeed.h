@@ -15,7 +15,7 @@
 
 #include "storage/Store.h"
 
-namespace backend {
+namespace backendserver {
 
 // The size of the live result; queries with a smaller limit see its end.
 inline constexpr int liveLimit = 10;
@@ -65,4 +65,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::int64_t>>> members;
 };
 
-} // namespace backend
+} // namespace backendserver

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace backendserver {
 
 struct Reply {
     int status = 200;
@@ -20,4 +20,4 @@ struct Reply {
     }
 };
 
-} // namespace backend
+} // namespace backendserver

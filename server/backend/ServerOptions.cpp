@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 ParsedOptions refuse(std::string message)
@@ -123,4 +123,4 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv)
     return parsed;
 }
 
-} // namespace backend
+} // namespace backendserver

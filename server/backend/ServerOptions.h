@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace backendserver {
 
 struct ServerOptions {
     std::string httpHost = "0.0.0.0";
@@ -40,4 +40,4 @@ std::string defaultDataDir();
 
 std::string serverHelpText();
 
-} // namespace backend
+} // namespace backendserver

@@ -4,7 +4,7 @@
 
 #include "BackendFixture.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 using AuthApi = BackendFixture;
@@ -131,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(Adapters, AuthApi,
                          backendTestName);
 
 } // namespace
-} // namespace backend
+} // namespace backendserver

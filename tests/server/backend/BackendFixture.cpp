@@ -1,7 +1,7 @@
 // The loopback backend fixture.
 #include "BackendFixture.h"
 
-namespace backend {
+namespace backendserver {
 
 void BackendFixture::SetUp()
 {
@@ -65,4 +65,4 @@ std::string backendTestName(const testing::TestParamInfo<testing_support::Databa
     return testing_support::kindName(info.param);
 }
 
-} // namespace backend
+} // namespace backendserver

@@ -15,7 +15,7 @@
 #include "backend/BackendCore.h"
 #include "backend/HttpService.h"
 
-namespace backend {
+namespace backendserver {
 
 struct ApiAnswer {
     int status = 0;
@@ -52,4 +52,4 @@ protected:
 
 std::string backendTestName(const testing::TestParamInfo<testing_support::DatabaseKind>& info);
 
-} // namespace backend
+} // namespace backendserver

@@ -3,7 +3,7 @@
 
 #include "BackendFixture.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 using ConfigAnalyticsApi = BackendFixture;
@@ -45,4 +45,4 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ConfigAnalyticsApi,
                          backendTestName);
 
 } // namespace
-} // namespace backend
+} // namespace backendserver

@@ -8,7 +8,7 @@
 #include "BackendFixture.h"
 #include "account/User.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 using DatabaseApi = BackendFixture;
@@ -158,4 +158,4 @@ INSTANTIATE_TEST_SUITE_P(Adapters, DatabaseApi,
                          backendTestName);
 
 } // namespace
-} // namespace backend
+} // namespace backendserver

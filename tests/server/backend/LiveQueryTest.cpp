@@ -10,7 +10,7 @@
 
 #include "BackendFixture.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 using LiveQuery = BackendFixture;
@@ -155,4 +155,4 @@ INSTANTIATE_TEST_SUITE_P(Adapters, LiveQuery,
                          backendTestName);
 
 } // namespace
-} // namespace backend
+} // namespace backendserver

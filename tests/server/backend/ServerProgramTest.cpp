@@ -14,7 +14,7 @@
 #include "backend/BackendProgram.h"
 #include "backend/ServerOptions.h"
 
-namespace backend {
+namespace backendserver {
 namespace {
 
 ParsedOptions parse(std::vector<const char*> arguments)
@@ -151,4 +151,4 @@ TEST_F(ServerProgram, AnAcknowledgedWriteSurvivesKillNine)
 }
 
 } // namespace
-} // namespace backend
+} // namespace backendserver
