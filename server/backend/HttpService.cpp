@@ -9,6 +9,15 @@
 namespace backendserver {
 namespace {
 
+// The library listens with a backlog of 5, so a burst of clients connecting
+// at once overflows it and some wait for seconds; a bound socket may widen it.
+template <class Server>
+class ServerWithBacklog final : public Server {
+public:
+    using Server::Server;
+    void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
 void send(httplib::Response& response, const Reply& reply)
 {
     response.status = reply.status;
@@ -55,19 +64,22 @@ bool HttpService::start(const HttpSettings& chosen, std::string& error)
 {
     settings = chosen;
     if (!settings.certificateFile.empty() || !settings.keyFile.empty()) {
-        auto secure = std::make_unique<httplib::SSLServer>(settings.certificateFile.c_str(), settings.keyFile.c_str());
+        auto secure = std::make_unique<ServerWithBacklog<httplib::SSLServer>>(settings.certificateFile.c_str(),
+                                                                               settings.keyFile.c_str());
         if (!secure->is_valid()) {
             error = "cannot load the TLS certificate or key";
             return false;
         }
         server = std::move(secure);
     } else {
-        server = std::make_unique<httplib::Server>();
+        server = std::make_unique<ServerWithBacklog<httplib::Server>>();
     }
     int threads = settings.threads;
     server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server->set_payload_max_length(maximumBodyBytes);
     server->set_keep_alive_max_count(10000);
+    // Answers are small; waiting to coalesce them costs a delayed-ACK round.
+    server->set_tcp_nodelay(true);
     // The library's default shares the port (SO_REUSEPORT), which would let
     // a second server start on a port in use; only skip the TIME_WAIT wait.
     server->set_socket_options([](socket_t socket) {
@@ -89,6 +101,10 @@ bool HttpService::start(const HttpSettings& chosen, std::string& error)
         server.reset();
         return false;
     }
+    if (auto* plain = dynamic_cast<ServerWithBacklog<httplib::Server>*>(server.get()))
+        plain->widenBacklog();
+    else if (auto* secure = dynamic_cast<ServerWithBacklog<httplib::SSLServer>*>(server.get()))
+        secure->widenBacklog();
     serving = std::thread([this] { server->listen_after_bind(); });
     return true;
 }

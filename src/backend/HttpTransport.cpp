@@ -108,6 +108,7 @@ HttpTransport::HttpTransport(std::string serviceAddress)
     client->set_connection_timeout(5, 0);
     client->set_read_timeout(15, 0);
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
 }
 
 HttpTransport::~HttpTransport() = default;
