@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include "TestDatabase.h"
 
 namespace storage {
@@ -176,6 +178,36 @@ TEST_P(StoreTest, ValuesThatLookLikeSqlAreStoredAsText)
 
 INSTANTIATE_TEST_SUITE_P(Adapters, StoreTest, testing::Values(DatabaseKind::sqlite, DatabaseKind::postgresql),
                          [](const auto& parameter) { return std::string(testing_support::kindName(parameter.param)); });
+
+} // namespace
+} // namespace storage
+
+namespace storage {
+namespace {
+
+// The leaderboard must walk the xp index and stop after the limit, never sort
+// every profile; SQLite says how it runs the adapter's statement.
+TEST(SqliteStore, LeaderboardQueryWalksTheXpIndex)
+{
+    std::unique_ptr<testing_support::TestDatabase> database;
+    CALLBREAK_OPEN_TEST_DATABASE(database, testing_support::DatabaseKind::sqlite);
+    Status status;
+    ASSERT_TRUE(openStore(database->address(), status)) << status.message;
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(database->address().substr(7).c_str(), &connection), SQLITE_OK);
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(connection,
+                                 "EXPLAIN QUERY PLAN SELECT uid, document FROM profiles ORDER BY xp DESC, uid DESC LIMIT 10",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
+    sqlite3_finalize(plan);
+    sqlite3_close(connection);
+    EXPECT_NE(steps.find("profiles_by_xp"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+}
 
 } // namespace
 } // namespace storage
