@@ -42,7 +42,7 @@ protected:
 
     void restartCore()
     {
-        service->stop();
+        service.reset(); // it refers to the core it served
         core = std::make_unique<backendserver::BackendCore>(*store, provider, &provider);
         ASSERT_TRUE(core->start());
     }
