@@ -84,12 +84,28 @@ std::variant<std::string, Reply> BackendCore::authenticate(const std::string& au
     auto token = bearerToken(authorization);
     if (!token)
         return Reply::error(401, "unauthenticated", "sign in first: send Authorization: Bearer <token>");
-    auto session = store.sessionByHash(sha256Hex(*token));
-    if (!session.ok())
-        return unavailable(session.status);
-    if (!session.value || session.value->expiresAt <= now())
+    std::string hash = sha256Hex(*token);
+    std::optional<storage::Session> session;
+    {
+        std::shared_lock lock(sessionCacheMutex);
+        if (auto cached = sessionCache.find(hash); cached != sessionCache.end())
+            session = cached->second;
+    }
+    if (!session) {
+        auto stored = store.sessionByHash(hash);
+        if (!stored.ok())
+            return unavailable(stored.status);
+        session = stored.value;
+        if (session) {
+            std::unique_lock lock(sessionCacheMutex);
+            if (sessionCache.size() >= sessionCacheLimit)
+                sessionCache.clear();
+            sessionCache.emplace(hash, *session);
+        }
+    }
+    if (!session || session->expiresAt <= now())
         return Reply::error(401, "unauthenticated", "the session token is unknown or expired");
-    return session.value->uid;
+    return session->uid;
 }
 
 Reply BackendCore::openSession(const storage::Account& account)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <shared_mutex>
+#include <unordered_map>
 #include <string>
 #include <variant>
 
@@ -73,6 +75,13 @@ private:
     const StandInIdentityProvider* standInProvider;
     BackendSettings settings;
     LeaderboardFeed feed;
+
+    // Sessions seen recently, by token hash: a session never changes once
+    // made, so every request after the first skips the storage lookup.
+    // Emptied whenever it reaches `sessionCacheLimit`.
+    static constexpr std::size_t sessionCacheLimit = 100'000;
+    std::shared_mutex sessionCacheMutex;
+    std::unordered_map<std::string, storage::Session> sessionCache;
 };
 
 } // namespace backendserver

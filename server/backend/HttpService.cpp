@@ -105,7 +105,15 @@ bool HttpService::start(const HttpSettings& chosen, std::string& error)
         plain->widenBacklog();
     else if (auto* secure = dynamic_cast<ServerWithBacklog<httplib::SSLServer>*>(server.get()))
         secure->widenBacklog();
-    serving = std::thread([this] { server->listen_after_bind(); });
+    listening = false;
+    serving = std::thread([this] {
+        server->listen_after_bind();
+        listening = true; // ended: nothing more to wait for
+    });
+    // The library ignores a stop() that comes before its loop has started,
+    // so do not hand the service out until the loop runs.
+    while (!server->is_running() && !listening)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -3,6 +3,8 @@
 // as {"error", "message"} JSON.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +52,7 @@ private:
     HttpSettings settings;
     std::unique_ptr<httplib::Server> server;
     std::thread serving;
+    std::atomic<bool> listening{false};
     int boundPort = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "TestDatabase.h"
 #include "backend/BackendProgram.h"
@@ -91,6 +92,35 @@ TEST_F(ServerProgram, APortInUseAndAnUnusableDatabaseAreReported)
     EXPECT_FALSE(BackendProgram(unusable).open(error));
     unusable.database = "mysql://nope";
     EXPECT_FALSE(BackendProgram(unusable).open(error));
+}
+
+TEST_F(ServerProgram, OperatorCommandsSetAndListRemoteValuesAndCountEvents)
+{
+    auto run = [&](std::vector<std::string> command, std::string& out) {
+        auto options = optionsOnFreePort();
+        options.command = std::move(command);
+        BackendProgram program(options);
+        std::string error;
+        EXPECT_TRUE(program.open(error)) << error;
+        std::ostringstream output;
+        std::ostringstream errors;
+        int code = program.runCommand(output, errors);
+        out = output.str() + errors.str();
+        return code;
+    };
+    std::string out;
+    EXPECT_EQ(run({"config", "set", "day1", "75"}, out), 0);
+    EXPECT_EQ(run({"config", "set", "motd", "Hello there"}, out), 0);
+    EXPECT_EQ(run({"config", "set", "bad key", "1"}, out), 2);
+    EXPECT_EQ(run({"config", "list"}, out), 0);
+    EXPECT_EQ(out, "day1\t75\nmotd\t\"Hello there\"\n");
+
+    storage::Status status;
+    auto store = storage::openStore("sqlite:" + database->folder() + "/backend.db", status);
+    ASSERT_TRUE(store) << status.message;
+    ASSERT_TRUE(store->addEvents("u", {{"Mute", "{}"}, {"Mute", "{}"}, {"Sign_Out", "{}"}}).ok());
+    EXPECT_EQ(run({"analytics"}, out), 0);
+    EXPECT_EQ(out, "Mute\t2\nSign_Out\t1\n");
 }
 
 // Starts the real program on a free port; returns its pid and port.
