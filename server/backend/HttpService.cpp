@@ -105,14 +105,14 @@ bool HttpService::start(const HttpSettings& chosen, std::string& error)
         plain->widenBacklog();
     else if (auto* secure = dynamic_cast<ServerWithBacklog<httplib::SSLServer>*>(server.get()))
         secure->widenBacklog();
-    listening = false;
+    servingEnded = false;
     serving = std::thread([this] {
         server->listen_after_bind();
-        listening = true; // ended: nothing more to wait for
+        servingEnded = true;
     });
     // The library ignores a stop() that comes before its loop has started,
     // so do not hand the service out until the loop runs.
-    while (!server->is_running() && !listening)
+    while (!server->is_running() && !servingEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }

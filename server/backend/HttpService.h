@@ -52,7 +52,7 @@ private:
     HttpSettings settings;
     std::unique_ptr<httplib::Server> server;
     std::thread serving;
-    std::atomic<bool> listening{false};
+    std::atomic<bool> servingEnded{false};
     int boundPort = 0;
 };
 
