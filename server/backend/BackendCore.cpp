@@ -77,7 +77,18 @@ BackendCore::BackendCore(storage::Store& storage, const IdTokenVerifier& tokenVe
         settings.clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 }
 
-bool BackendCore::start() { return feed.load(); }
+bool BackendCore::start()
+{
+    removeExpiredSessions();
+    return feed.load();
+}
+
+void BackendCore::removeExpiredSessions()
+{
+    auto status = store.removeExpiredSessions(now());
+    if (!status.ok())
+        engine::Log::write("backend: cannot remove expired sessions: ", status.message);
+}
 
 std::variant<std::string, Reply> BackendCore::authenticate(const std::string& authorization)
 {
@@ -110,6 +121,9 @@ std::variant<std::string, Reply> BackendCore::authenticate(const std::string& au
 
 Reply BackendCore::openSession(const storage::Account& account)
 {
+    // Every guest start adds a session; expired ones go now and then.
+    if (++sessionsOpened % expiredSessionSweepInterval == 0)
+        removeExpiredSessions();
     std::string token = randomHex(32);
     auto status = store.addSession(sha256Hex(token), storage::Session{account.uid, now() + settings.sessionLifetimeSeconds});
     if (!status.ok())

@@ -3,6 +3,7 @@
 // values and analytics. The HTTP service maps requests onto these calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -69,6 +70,7 @@ private:
     Reply checkQuery(const std::string& path, const std::string& orderBy, const std::string& limitToLast,
                      int maximumLimit, int& limit);
     std::int64_t now() const { return settings.clock(); }
+    void removeExpiredSessions();
 
     storage::Store& store;
     const IdTokenVerifier& verifier;
@@ -80,6 +82,8 @@ private:
     // made, so every request after the first skips the storage lookup.
     // Emptied whenever it reaches `sessionCacheLimit`.
     static constexpr std::size_t sessionCacheLimit = 100'000;
+    static constexpr std::uint64_t expiredSessionSweepInterval = 10'000;
+    std::atomic<std::uint64_t> sessionsOpened{0};
     std::shared_mutex sessionCacheMutex;
     std::unordered_map<std::string, storage::Session> sessionCache;
 };

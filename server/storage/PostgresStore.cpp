@@ -185,6 +185,15 @@ Status PostgresStore::removeSession(const std::string& tokenHash)
     });
 }
 
+Status PostgresStore::removeExpiredSessions(std::int64_t now)
+{
+    return withConnection([&](pqxx::connection& connection) {
+        pqxx::work work(connection);
+        work.exec_params("DELETE FROM sessions WHERE expires_at <= $1", now);
+        work.commit();
+    });
+}
+
 Status PostgresStore::putProfile(const std::string& uid, const std::string& document,
                                  std::optional<std::int64_t> xp)
 {

@@ -29,6 +29,7 @@ public:
     Status addSession(const std::string& tokenHash, const Session& session) override;
     Result<std::optional<Session>> sessionByHash(const std::string& tokenHash) override;
     Status removeSession(const std::string& tokenHash) override;
+    Status removeExpiredSessions(std::int64_t now) override;
     Status putProfile(const std::string& uid, const std::string& document, std::optional<std::int64_t> xp) override;
     Result<std::optional<std::string>> profile(const std::string& uid) override;
     Result<std::vector<ProfileEntry>> topByXp(int limit) override;

@@ -241,6 +241,12 @@ Status SqliteStore::removeSession(const std::string& tokenHash)
     return Statement(database, "DELETE FROM sessions WHERE token_hash = ?").bind(tokenHash).run();
 }
 
+Status SqliteStore::removeExpiredSessions(std::int64_t now)
+{
+    std::lock_guard lock(mutex);
+    return Statement(database, "DELETE FROM sessions WHERE expires_at <= ?").bind(now).run();
+}
+
 Status SqliteStore::putProfile(const std::string& uid, const std::string& document, std::optional<std::int64_t> xp)
 {
     std::lock_guard lock(mutex);

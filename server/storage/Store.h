@@ -81,6 +81,8 @@ public:
     virtual Status addSession(const std::string& tokenHash, const Session& session) = 0;
     virtual Result<std::optional<Session>> sessionByHash(const std::string& tokenHash) = 0;
     virtual Status removeSession(const std::string& tokenHash) = 0;
+    // Deletes every session that expired at or before `now`.
+    virtual Status removeExpiredSessions(std::int64_t now) = 0;
 
     // Replaces the profile document of `uid`. `xp` is the sort key of the
     // leaderboard: the document's whole-number "xp", nullopt when it has none.

@@ -83,6 +83,12 @@ TEST_P(StoreTest, SessionsByHash)
     EXPECT_EQ(store->addSession("hash-a", Session{"g2", 1}).code, Status::Code::conflict);
     ASSERT_TRUE(store->removeSession("hash-a").ok());
     EXPECT_FALSE(store->sessionByHash("hash-a").value.has_value());
+
+    ASSERT_TRUE(store->addSession("old", Session{"g1", 100}).ok());
+    ASSERT_TRUE(store->addSession("new", Session{"g1", 200}).ok());
+    ASSERT_TRUE(store->removeExpiredSessions(100).ok());
+    EXPECT_FALSE(store->sessionByHash("old").value.has_value());
+    EXPECT_TRUE(store->sessionByHash("new").value.has_value());
 }
 
 TEST_P(StoreTest, ProfilesAreReplacedWholeAndSurviveReopening)
