@@ -1,0 +1,91 @@
+// The backend's rules, independent of transport: sign-in and linking,
+// sessions, access to the document database, the leaderboard query, remote
+// values and analytics. The HTTP service maps requests onto these calls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+#include <string>
+#include <variant>
+
+#include "backend/IdTokens.h"
+#include "backend/LeaderboardFeed.h"
+#include "backend/Reply.h"
+#include "storage/Store.h"
+
+namespace backendserver {
+
+// Request bodies above this size are refused whole.
+inline constexpr std::size_t maximumBodyBytes = 64 * 1024;
+
+struct BackendSettings {
+    // Sessions end this long after sign-in; a guest's device renews its
+    // session at every start, so only a guest away this long loses it.
+    std::int64_t sessionLifetimeSeconds = 365LL * 24 * 3600;
+    // Unix seconds now; tests replace it.
+    std::function<std::int64_t()> clock;
+};
+
+class BackendCore {
+public:
+    // `verifier` checks ID tokens; `standInProvider`, when not null, also
+    // answers /v1/idp/token. Neither is owned; both outlive the core.
+    BackendCore(storage::Store& store, const IdTokenVerifier& verifier,
+                const StandInIdentityProvider* standInProvider, BackendSettings settings = {});
+
+    // Loads the leaderboard; false when storage cannot be read.
+    bool start();
+
+    // The uid of the session in an "Authorization: Bearer <token>" header
+    // value, or the 401/503 reply to send instead.
+    std::variant<std::string, Reply> authenticate(const std::string& authorization);
+
+    // Guest sign-in. With the header of a still valid session it resumes
+    // that account with a new token; otherwise it creates a guest account.
+    Reply signInAnonymously(const std::string& authorization);
+    Reply signInWithIdToken(const std::string& body);
+    Reply link(const std::string& uid, const std::string& body);
+    Reply issueIdToken(const std::string& body);
+
+    Reply readNode(const std::string& uid, const std::string& path);
+    Reply writeNode(const std::string& uid, const std::string& path, const std::string& body);
+    // One-shot ordered query; `orderBy` and `limitToLast` are the raw
+    // request values.
+    Reply query(const std::string& path, const std::string& orderBy, const std::string& limitToLast);
+    // Checks a live query; on success `limit` is the number of children
+    // each update carries.
+    Reply checkLiveQuery(const std::string& path, const std::string& orderBy, const std::string& limitToLast,
+                         int& limit);
+    LeaderboardFeed& leaderboard() { return feed; }
+
+    Reply remoteValues();
+    Reply logEvents(const std::string& uid, const std::string& body);
+
+private:
+    Reply openSession(const storage::Account& account);
+    Reply checkQuery(const std::string& path, const std::string& orderBy, const std::string& limitToLast,
+                     int maximumLimit, int& limit);
+    std::int64_t now() const { return settings.clock(); }
+    void removeExpiredSessions();
+
+    storage::Store& store;
+    const IdTokenVerifier& verifier;
+    const StandInIdentityProvider* standInProvider;
+    BackendSettings settings;
+    LeaderboardFeed feed;
+
+    // Sessions seen recently, by token hash: a session never changes once
+    // made, so every request after the first skips the storage lookup.
+    // Emptied whenever it reaches `sessionCacheLimit`.
+    static constexpr std::size_t sessionCacheLimit = 100'000;
+    static constexpr std::uint64_t expiredSessionSweepInterval = 10'000;
+    std::atomic<std::uint64_t> sessionsOpened{0};
+    std::shared_mutex sessionCacheMutex;
+    std::unordered_map<std::string, storage::Session> sessionCache;
+};
+
+} // namespace backendserver

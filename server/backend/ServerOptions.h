@@ -1,0 +1,43 @@
+// The command line of callbreak-server's backend half: flags, the operator
+// commands, and the help text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace backendserver {
+
+struct ServerOptions {
+    std::string httpHost = "0.0.0.0";
+    int httpPort = 8080;
+    std::string dataDir;  // default: see defaultDataDir()
+    std::string database; // default: sqlite:<dataDir>/backend.db
+    std::string tlsCertificate;
+    std::string tlsKey;
+    bool standInProvider = true;
+    std::string idpKeyFile; // default: <dataDir>/idp-signing.key
+    int httpThreads = 256;
+
+    // Empty to serve; else an operator command and its arguments:
+    // {"config", "list"}, {"config", "set", KEY, VALUE}, {"analytics"}.
+    std::vector<std::string> command;
+};
+
+struct ParsedOptions {
+    ServerOptions options;
+    // When set, print `message` (to stdout for help, else stderr) and exit
+    // with `exitCode` without starting anything.
+    bool exitNow = false;
+    int exitCode = 0;
+    std::string message;
+};
+
+ParsedOptions parseServerOptions(int argc, const char* const* argv);
+
+// $XDG_DATA_HOME/callbreak-server, else ~/.local/share/callbreak-server,
+// else ./callbreak-data.
+std::string defaultDataDir();
+
+std::string serverHelpText();
+
+} // namespace backendserver

@@ -1,0 +1,48 @@
+// Remote values and analytics over real HTTP.
+#include <gtest/gtest.h>
+
+#include "BackendFixture.h"
+
+namespace backendserver {
+namespace {
+
+using ConfigAnalyticsApi = BackendFixture;
+
+TEST_P(ConfigAnalyticsApi, RemoteValuesNeedNoSignIn)
+{
+    ASSERT_TRUE(store->setConfig("config_sign_up_coins", "12000").ok());
+    ASSERT_TRUE(store->setConfig("motd", "\"hello\"").ok());
+    auto answer = call("GET", "/v1/config");
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, nlohmann::json::parse(R"({"values":{"config_sign_up_coins":12000,"motd":"hello"}})"));
+}
+
+TEST_P(ConfigAnalyticsApi, EventBatchesAreCountedAndBadBatchesStoreNothing)
+{
+    Signed player = signInGuest();
+    auto accepted = call("POST", "/v1/analytics", player.token,
+                         R"({"events":[{"name":"AnonymousLogin"},{"name":"Mute","parameters":{"on":1}},)"
+                         R"({"name":"purchased_500_coin_pack"},{"name":"Mute"}]})");
+    ASSERT_EQ(accepted.status, 200) << accepted.body;
+    EXPECT_EQ(accepted.body["accepted"], 4);
+
+    const char* refused[] = {R"({})", R"({"events":{}})", R"({"events":[{"name":"ok"},{"name":""}]})",
+                             R"({"events":[{"name":"bad name"}]})", R"({"events":[{"name":"x","parameters":[1]}]})",
+                             R"({"events":[7]})"};
+    for (const char* body : refused)
+        EXPECT_EQ(call("POST", "/v1/analytics", player.token, body).status, 400) << body;
+    EXPECT_EQ(call("POST", "/v1/analytics", "", R"({"events":[{"name":"Mute"}]})").status, 401);
+
+    auto counts = store->eventCounts();
+    ASSERT_TRUE(counts.ok());
+    EXPECT_EQ(counts.value, (std::vector<std::pair<std::string, std::int64_t>>{
+                                {"AnonymousLogin", 1}, {"Mute", 2}, {"purchased_500_coin_pack", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, ConfigAnalyticsApi,
+                         testing::Values(testing_support::DatabaseKind::sqlite,
+                                         testing_support::DatabaseKind::postgresql),
+                         backendTestName);
+
+} // namespace
+} // namespace backendserver
