@@ -1,0 +1,90 @@
+// One TCP connection that carries frames both ways, optionally upgraded to
+// TLS in place. Used by the server for each client and by the client for its
+// one connection. Every call, and every handler, runs on the thread that
+// runs the connection's io_context.
+#pragma once
+
+#include "net/FrameCodec.h"
+
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+class FrameConnection : public std::enable_shared_from_this<FrameConnection> {
+public:
+    using MessageHandler = std::function<void(ParamObject message)>;
+    // Called once when the peer closes, the socket fails or a frame is
+    // refused; `reason` is for the log. Not called after close().
+    using CloseHandler = std::function<void(std::string_view reason)>;
+    using TlsHandler = std::function<void(const std::error_code& error)>;
+
+    // A peer that lets this many bytes pile up unsent is cut off.
+    static constexpr std::size_t maxQueuedBytes = 4 * 1024 * 1024;
+
+    FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
+
+    void start(MessageHandler onMessage, CloseHandler onClose);
+    void send(const ParamObject& message);
+    // Sends what is queued, then closes without calling the close handler.
+    void closeAfterSending();
+    // Closes at once; queued frames are dropped.
+    void close();
+    bool isOpen() const { return open; }
+
+    // Frames sent from now on wait (in order) until the TLS upgrade is done
+    // or holding is released; frames queued before still go out in plain.
+    void holdWrites();
+    void releaseWrites();
+    // Stops reading after the frame being handled, lets the frames queued
+    // before the hold go out, then runs the TLS handshake on the same socket
+    // and resumes reading and writing over TLS. `done` gets the outcome;
+    // on failure the connection closes (without the close handler). Call it
+    // from the message handler, so that no plain read is left outstanding.
+    void startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done);
+    bool isTls() const { return tls != nullptr; }
+
+    std::string remoteAddress() const;
+
+private:
+    template <class Operation>
+    void withStream(Operation&& operation);
+    void readHeader();
+    void readBody(std::uint32_t length);
+    void handleBody();
+    void pump();
+    void fail(std::string_view reason);
+    void startHandshake();
+
+    asio::ip::tcp::socket socket;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
+    FrameLimits limits;
+    MessageHandler onMessage;
+    CloseHandler onClose;
+
+    unsigned char header[frameHeaderBytes] = {};
+    std::string body;
+
+    std::deque<std::string> queue;
+    std::size_t queuedBytes = 0;
+    bool writing = false;
+    bool held = false;
+    std::size_t toSendBeforeHold = 0;
+    bool closing = false;
+    bool open = true;
+
+    bool tlsPending = false;
+    bool readingPaused = false;
+    asio::ssl::context* tlsContext = nullptr;
+    asio::ssl::stream_base::handshake_type tlsRole = asio::ssl::stream_base::client;
+    TlsHandler tlsDone;
+};
+
+} // namespace net
