@@ -84,9 +84,14 @@ void FrameConnection::handleBody()
 
 void FrameConnection::send(const ParamObject& message)
 {
+    if (open && !closing)
+        sendFrame(encodeFrame(message));
+}
+
+void FrameConnection::sendFrame(std::string frame)
+{
     if (!open || closing)
         return;
-    std::string frame = encodeFrame(message);
     queuedBytes += frame.size();
     if (queuedBytes > maxQueuedBytes) {
         fail("the peer does not read what it is sent");
@@ -142,8 +147,9 @@ void FrameConnection::releaseWrites()
     pump();
 }
 
-void FrameConnection::startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done)
+void FrameConnection::startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName)
 {
+    tlsServerName = std::move(serverName);
     holdWrites();
     tlsPending = true;
     tlsContext = &context;
@@ -156,6 +162,11 @@ void FrameConnection::startHandshake()
 {
     tlsPending = false;
     tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(socket, *tlsContext);
+    if (!tlsServerName.empty()) {
+        // SSL_set_tlsext_host_name without its C cast.
+        SSL_ctrl(tls->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, tlsServerName.data());
+        tls->set_verify_callback(asio::ssl::host_name_verification(tlsServerName));
+    }
     tls->async_handshake(tlsRole, [self = shared_from_this()](const std::error_code& error) {
         TlsHandler done = std::move(self->tlsDone);
         if (!self->open)

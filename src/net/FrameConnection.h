@@ -33,6 +33,8 @@ public:
 
     void start(MessageHandler onMessage, CloseHandler onClose);
     void send(const ParamObject& message);
+    // Sends a frame made by encodeFrame, for messages that go to many.
+    void sendFrame(std::string frame);
     // Sends what is queued, then closes without calling the close handler.
     void closeAfterSending();
     // Closes at once; queued frames are dropped.
@@ -48,7 +50,9 @@ public:
     // and resumes reading and writing over TLS. `done` gets the outcome;
     // on failure the connection closes (without the close handler). Call it
     // from the message handler, so that no plain read is left outstanding.
-    void startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done);
+    // A client passes the server's host name: it is sent as SNI and the
+    // certificate must name it (when the context verifies peers).
+    void startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName = {});
     bool isTls() const { return tls != nullptr; }
 
     std::string remoteAddress() const;
@@ -85,6 +89,7 @@ private:
     asio::ssl::context* tlsContext = nullptr;
     asio::ssl::stream_base::handshake_type tlsRole = asio::ssl::stream_base::client;
     TlsHandler tlsDone;
+    std::string tlsServerName;
 };
 
 } // namespace net

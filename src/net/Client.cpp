@@ -1,0 +1,641 @@
+#include "net/Client.h"
+
+#include "engine/Log.h"
+#include "net/FrameConnection.h"
+
+#include <algorithm>
+#include <deque>
+#include <thread>
+
+namespace net {
+
+namespace {
+
+constexpr std::size_t maxBacklog = 256;
+
+Event event(EventKind kind) { return Event{kind, {}, std::nullopt, std::nullopt, {}, {}}; }
+
+Event failure(EventKind kind, std::string_view text)
+{
+    Event result = event(kind);
+    result.params.PutBool("success", false);
+    result.params.PutUtfString("errorMessage", std::string(text));
+    return result;
+}
+
+Event withError(EventKind kind, const ParamObject& message)
+{
+    Event result = event(kind);
+    result.params.PutUtfString("errorMessage", message.GetUtfString("errorMessage").value_or(""));
+    return result;
+}
+
+std::vector<RoomInfo> roomsIn(const ParamObject& message, std::string_view key)
+{
+    return protocol::roomListFromParamObject(message.GetParamObject(key).value_or(ParamObject{})).value_or(std::vector<RoomInfo>{});
+}
+
+} // namespace
+
+// The network side: everything here runs on the client's own thread, except
+// the constructor, the destructor, post() and take().
+class Client::Network {
+public:
+    explicit Network(ClientConfig settings)
+        : config(std::move(settings)), work(asio::make_work_guard(io)), tlsContext(asio::ssl::context::tls_client), resolver(io), retryTimer(io)
+    {
+        if (config.tlsVerifyPeer) {
+            std::error_code error;
+            tlsContext.set_verify_mode(asio::ssl::verify_peer);
+            if (config.tlsCaFile.empty())
+                tlsContext.set_default_verify_paths(error);
+            else
+                tlsContext.load_verify_file(config.tlsCaFile, error);
+            if (error)
+                engine::Log::write("net client: cannot load the TLS trust store: ", error.message());
+        }
+        thread = std::thread([this] { io.run(); });
+    }
+
+    ~Network()
+    {
+        asio::post(io, [this] {
+            retryTimer.cancel();
+            resolver.cancel();
+            if (connection)
+                connection->close();
+            connection.reset();
+            work.reset();
+        });
+        thread.join();
+    }
+
+    template <class Operation>
+    void post(Operation&& operation)
+    {
+        asio::post(io, std::forward<Operation>(operation));
+    }
+
+    std::vector<Event> take()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<Event> taken;
+        taken.swap(events);
+        return taken;
+    }
+
+    void connect()
+    {
+        if (phase != Phase::Idle)
+            return;
+        phase = Phase::Connecting;
+        open([this](bool success, const std::string& error) {
+            if (!success) {
+                phase = Phase::Idle;
+                push(failure(EventKind::Connection, error));
+                return;
+            }
+            phase = Phase::Open;
+            Event connected = event(EventKind::Connection);
+            connected.params.PutBool("success", true);
+            push(std::move(connected));
+        });
+    }
+
+    void send(ParamObject message)
+    {
+        if (phase == Phase::Open && connection) {
+            debug("sent ", message);
+            connection->send(message);
+        } else if (phase == Phase::Retrying && backlog.size() < maxBacklog) {
+            backlog.push_back(std::move(message));
+        } else {
+            engine::Log::write("net client: not connected; request \"", protocol::typeOf(message), "\" dropped");
+        }
+    }
+
+    void initCrypto()
+    {
+        if (phase != Phase::Open || !connection) {
+            push(failure(EventKind::CryptoInit, "Not connected"));
+            return;
+        }
+        requestTls(false);
+    }
+
+    void disconnect()
+    {
+        if (phase == Phase::Idle)
+            return;
+        if (connection && phase == Phase::Open) {
+            connection->send(protocol::message(protocol::logoutRequest));
+            connection->closeAfterSending();
+        } else if (connection) {
+            connection->close();
+        }
+        end(protocol::reasonManual);
+    }
+
+    void kill()
+    {
+        if (phase == Phase::Idle)
+            return;
+        if (connection)
+            connection->close();
+        end(protocol::reasonUnknown);
+    }
+
+private:
+    enum class Phase { Idle, Connecting, Open, Retrying };
+    using Opened = std::function<void(bool success, const std::string& error)>;
+
+    void debug(std::string_view what, const ParamObject& message)
+    {
+        if (config.debug)
+            engine::Log::write("net client: ", what, "\"", protocol::typeOf(message), "\"");
+    }
+
+    void push(Event raised)
+    {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(raised));
+    }
+
+    // Resolves and connects a new socket; `done` runs on this thread.
+    void open(Opened done)
+    {
+        const std::uint64_t attempt = ++attempts;
+        resolver.async_resolve(config.host, std::to_string(config.port), [this, attempt, done](const std::error_code& error, asio::ip::tcp::resolver::results_type results) {
+            if (attempt != attempts)
+                return;
+            if (error) {
+                done(false, "Cannot resolve " + config.host + ": " + error.message());
+                return;
+            }
+            auto socket = std::make_shared<asio::ip::tcp::socket>(io);
+            asio::async_connect(*socket, results, [this, attempt, done, socket](const std::error_code& connectError, const asio::ip::tcp::endpoint&) {
+                if (attempt != attempts)
+                    return;
+                if (connectError) {
+                    done(false, "Cannot connect to " + config.host + ":" + std::to_string(config.port) + ": " + connectError.message());
+                    return;
+                }
+                connection = std::make_shared<FrameConnection>(std::move(*socket), config.limits);
+                FrameConnection* raw = connection.get();
+                connection->start([this, raw](ParamObject message) { if (raw == connection.get()) receive(std::move(message)); },
+                                  [this, raw](std::string_view reason) { if (raw == connection.get()) closed(reason); });
+                done(true, {});
+            });
+        });
+    }
+
+    void requestTls(bool forResume)
+    {
+        tlsForResume = forResume;
+        connection->send(protocol::message(protocol::cryptoRequest));
+        connection->holdWrites();
+    }
+
+    void receive(ParamObject message)
+    {
+        debug("received ", message);
+        const std::string type = protocol::typeOf(message);
+        if (type == protocol::cryptoReady) {
+            FrameConnection* raw = connection.get();
+            connection->startTls(tlsContext, asio::ssl::stream_base::client, [this, raw](const std::error_code& error) {
+                if (raw != connection.get())
+                    return;
+                tlsEnded(error);
+            }, config.host);
+        } else if (type == protocol::cryptoError) {
+            connection->releaseWrites();
+            if (tlsForResume)
+                return retryOrEnd();
+            push(failure(EventKind::CryptoInit, message.GetUtfString("errorMessage").value_or("")));
+        } else if (type == protocol::loginOk) {
+            resumeToken = message.GetUtfString("token").value_or("");
+            Event login = event(EventKind::Login);
+            login.user = protocol::userFromParamObject(message.GetParamObject("user").value_or(ParamObject{}));
+            login.params.PutUtfString("zone", message.GetUtfString("zone").value_or(""));
+            login.rooms = roomsIn(message, "rooms");
+            login.joined = roomsIn(message, "joined");
+            push(std::move(login));
+        } else if (type == protocol::loginError) {
+            push(withError(EventKind::LoginError, message));
+        } else if (type == protocol::resumed) {
+            resumeToken = message.GetUtfString("token").value_or("");
+            phase = Phase::Open;
+            Event resumedEvent = event(EventKind::ConnectionResume);
+            resumedEvent.user = protocol::userFromParamObject(message.GetParamObject("user").value_or(ParamObject{}));
+            resumedEvent.rooms = roomsIn(message, "rooms");
+            resumedEvent.joined = roomsIn(message, "joined");
+            push(std::move(resumedEvent));
+            while (!backlog.empty()) {
+                send(std::move(backlog.front()));
+                backlog.pop_front();
+            }
+        } else if (type == protocol::resumeError) {
+            connection->close();
+            end(protocol::reasonUnknown);
+        } else if (type == protocol::roomJoined) {
+            Event joined = event(EventKind::RoomJoin);
+            joined.room = protocol::roomFromParamObject(message.GetParamObject("room").value_or(ParamObject{}));
+            joined.params.PutInt("playerId", message.GetInt("playerId").value_or(0));
+            if (joined.room)
+                push(std::move(joined));
+        } else if (type == protocol::roomJoinError) {
+            push(withError(EventKind::RoomJoinError, message));
+        } else if (type == protocol::roomCreateError) {
+            push(withError(EventKind::RoomCreationError, message));
+        } else if (type == protocol::requestError) {
+            push(withError(EventKind::RequestError, message));
+        } else if (type == protocol::roomAdded) {
+            Event added = event(EventKind::RoomAdd);
+            added.room = protocol::roomFromParamObject(message.GetParamObject("room").value_or(ParamObject{}));
+            if (added.room)
+                push(std::move(added));
+        } else if (type == protocol::roomRemoved || type == protocol::roomUpdated) {
+            Event changed = event(type == protocol::roomRemoved ? EventKind::RoomRemove : EventKind::UserCountChange);
+            changed.params.PutInt("roomId", message.GetInt("id").value_or(0));
+            changed.params.PutInt("userCount", message.GetInt("userCount").value_or(0));
+            changed.params.PutInt("spectatorCount", message.GetInt("spectatorCount").value_or(0));
+            push(std::move(changed));
+        } else if (type == protocol::userEntered || type == protocol::userLeft) {
+            Event userEvent = event(type == protocol::userEntered ? EventKind::UserEnterRoom : EventKind::UserExitRoom);
+            userEvent.user = protocol::userFromParamObject(message.GetParamObject("user").value_or(ParamObject{}));
+            userEvent.params.PutInt("roomId", message.GetInt("roomId").value_or(0));
+            if (userEvent.user)
+                push(std::move(userEvent));
+        } else if (type == protocol::objectMessage) {
+            Event object = event(EventKind::ObjectMessage);
+            object.user = protocol::userFromParamObject(message.GetParamObject("sender").value_or(ParamObject{}));
+            object.params.PutInt("roomId", message.GetInt("roomId").value_or(0));
+            object.params.PutParamObject("message", message.GetParamObject("params").value_or(ParamObject{}));
+            push(std::move(object));
+        } else if (type == protocol::extensionResponse) {
+            Event response = event(EventKind::ExtensionResponse);
+            response.params.PutUtfString("cmd", message.GetUtfString("cmd").value_or(""));
+            response.params.PutParamObject("params", message.GetParamObject("params").value_or(ParamObject{}));
+            response.params.PutInt("roomId", message.GetInt("roomId").value_or(protocol::noRoom));
+            push(std::move(response));
+        } else if (type == protocol::connectionLost) {
+            serverReason = message.GetUtfString("reason").value_or(std::string(protocol::reasonUnknown));
+        } else {
+            engine::Log::write("net client: unknown message \"", type, "\" ignored");
+        }
+    }
+
+    void tlsEnded(const std::error_code& error)
+    {
+        if (error) {
+            engine::Log::write("net client: TLS handshake failed: ", error.message());
+            if (tlsForResume)
+                return retryOrEnd();
+            push(failure(EventKind::CryptoInit, "TLS handshake failed: " + error.message()));
+            end(protocol::reasonUnknown);
+            return;
+        }
+        encrypted = true;
+        if (tlsForResume) {
+            sendResume();
+            return;
+        }
+        Event done = event(EventKind::CryptoInit);
+        done.params.PutBool("success", true);
+        done.params.PutUtfString("errorMessage", "");
+        push(std::move(done));
+    }
+
+    void closed(std::string_view reason)
+    {
+        engine::Log::write("net client: connection ended: ", reason);
+        if (!serverReason.empty()) {
+            std::string told = serverReason;
+            end(told);
+        } else if (phase == Phase::Open && !resumeToken.empty()) {
+            phase = Phase::Retrying;
+            retryDeadline = std::chrono::steady_clock::now() + config.retryWindow;
+            push(event(EventKind::ConnectionRetry));
+            retry(std::chrono::milliseconds(0));
+        } else if (phase == Phase::Retrying) {
+            retryOrEnd();
+        } else {
+            end(protocol::reasonUnknown);
+        }
+    }
+
+    void retry(std::chrono::milliseconds delay)
+    {
+        connection.reset();
+        retryTimer.expires_after(delay);
+        retryTimer.async_wait([this](const std::error_code& error) {
+            if (error || phase != Phase::Retrying)
+                return;
+            open([this](bool success, const std::string& message) {
+                if (!success) {
+                    engine::Log::write("net client: reconnecting failed: ", message);
+                    return retryOrEnd();
+                }
+                if (encrypted)
+                    requestTls(true);
+                else
+                    sendResume();
+            });
+        });
+    }
+
+    void retryOrEnd()
+    {
+        if (connection)
+            connection->close();
+        if (std::chrono::steady_clock::now() + config.retryInterval < retryDeadline)
+            retry(config.retryInterval);
+        else
+            end(protocol::reasonUnknown);
+    }
+
+    void sendResume()
+    {
+        ParamObject resume = protocol::message(protocol::resumeRequest);
+        resume.PutUtfString("token", resumeToken);
+        connection->send(resume);
+    }
+
+    // The connection is over for good: one ConnectionLost, state reset.
+    void end(std::string_view reason)
+    {
+        ++attempts;
+        resolver.cancel();
+        retryTimer.cancel();
+        connection.reset();
+        phase = Phase::Idle;
+        resumeToken.clear();
+        serverReason.clear();
+        encrypted = false;
+        backlog.clear();
+        Event lost = event(EventKind::ConnectionLost);
+        lost.params.PutUtfString("reason", std::string(reason));
+        push(std::move(lost));
+    }
+
+    ClientConfig config;
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    asio::ssl::context tlsContext;
+    asio::ip::tcp::resolver resolver;
+    asio::steady_timer retryTimer;
+    std::thread thread;
+
+    std::shared_ptr<FrameConnection> connection;
+    Phase phase = Phase::Idle;
+    std::uint64_t attempts = 0;
+    std::string resumeToken;
+    std::string serverReason;
+    bool encrypted = false;
+    bool tlsForResume = false;
+    std::chrono::steady_clock::time_point retryDeadline;
+    std::deque<ParamObject> backlog;
+
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+Client::Client() = default;
+Client::~Client() = default;
+
+void Client::AddEventListener(EventKind kind, Handler handler) { handlers.emplace(kind, std::move(handler)); }
+
+void Client::RemoveAllEventListeners()
+{
+    handlers.clear();
+    ++handlersGeneration;
+}
+
+void Client::ProcessEvents()
+{
+    if (!network)
+        return;
+    for (Event& raised : network->take()) {
+        apply(raised);
+        auto [first, last] = handlers.equal_range(raised.kind);
+        std::vector<Handler> due;
+        for (auto it = first; it != last; ++it)
+            due.push_back(it->second);
+        const std::uint64_t generation = handlersGeneration;
+        for (const Handler& handler : due) {
+            handler(raised);
+            if (generation != handlersGeneration)
+                break;
+        }
+    }
+}
+
+void Client::Connect(ClientConfig settings)
+{
+    if (connected)
+        return;
+    // A fresh network for each connection, so nothing of an old one leaks in.
+    network.reset();
+    config = std::move(settings);
+    network = std::make_unique<Network>(config);
+    network->post([network = network.get()] { network->connect(); });
+}
+
+void Client::Disconnect()
+{
+    connected = false;
+    if (network)
+        network->post([network = network.get()] { network->disconnect(); });
+}
+
+void Client::KillConnection()
+{
+    connected = false;
+    if (network)
+        network->post([network = network.get()] { network->kill(); });
+}
+
+void Client::InitCrypto()
+{
+    if (network)
+        network->post([network = network.get()] { network->initCrypto(); });
+}
+
+void Client::request(ParamObject message)
+{
+    if (network)
+        network->post([network = network.get(), message = std::move(message)]() mutable { network->send(std::move(message)); });
+}
+
+void Client::Login(const std::string& userName, const std::string& password)
+{
+    ParamObject message = protocol::message(protocol::loginRequest);
+    message.PutUtfString("zone", config.zone);
+    message.PutUtfString("user", userName);
+    message.PutUtfString("password", password);
+    request(std::move(message));
+}
+
+void Client::JoinRoom(std::int32_t roomId, const std::string& password)
+{
+    ParamObject message = protocol::message(protocol::joinRoomRequest);
+    message.PutInt("id", roomId);
+    if (!password.empty())
+        message.PutUtfString("password", password);
+    request(std::move(message));
+}
+
+void Client::CreateRoom(const RoomSettings& settings, bool join, std::optional<std::int32_t> roomToLeave)
+{
+    ParamObject message = protocol::message(protocol::createRoomRequest);
+    message.PutParamObject("room", protocol::toParamObject(settings));
+    message.PutBool("join", join);
+    if (roomToLeave)
+        message.PutInt("leaveId", *roomToLeave);
+    request(std::move(message));
+}
+
+void Client::LeaveRoom(std::optional<std::int32_t> roomId)
+{
+    ParamObject message = protocol::message(protocol::leaveRoomRequest);
+    if (roomId)
+        message.PutInt("id", *roomId);
+    else if (!joinedRooms.empty())
+        message.PutInt("id", joinedRooms.back().id);
+    request(std::move(message));
+}
+
+void Client::SendExtensionRequest(const std::string& command, const ParamObject& params, std::optional<std::int32_t> roomId)
+{
+    ParamObject message = protocol::message(protocol::extensionRequest);
+    message.PutUtfString("cmd", command);
+    if (roomId)
+        message.PutInt("roomId", *roomId);
+    else if (!joinedRooms.empty())
+        message.PutInt("roomId", joinedRooms.back().id);
+    message.PutParamObject("params", params);
+    request(std::move(message));
+}
+
+void Client::SendObjectMessage(const ParamObject& params, std::optional<std::int32_t> roomId)
+{
+    ParamObject message = protocol::message(protocol::objectMessageRequest);
+    if (roomId)
+        message.PutInt("roomId", *roomId);
+    else if (!joinedRooms.empty())
+        message.PutInt("roomId", joinedRooms.back().id);
+    message.PutParamObject("params", params);
+    request(std::move(message));
+}
+
+std::int32_t Client::MyPlayerId(std::int32_t roomId) const
+{
+    auto found = playerIds.find(roomId);
+    return found == playerIds.end() ? 0 : found->second;
+}
+
+std::optional<RoomInfo> Client::LastJoinedRoom() const
+{
+    if (joinedRooms.empty())
+        return std::nullopt;
+    return joinedRooms.back();
+}
+
+std::vector<RoomInfo> Client::JoinedRooms() const { return joinedRooms; }
+
+RoomInfo* Client::listed(std::int32_t roomId)
+{
+    auto found = std::find_if(roomList.begin(), roomList.end(), [&](const RoomInfo& room) { return room.id == roomId; });
+    return found == roomList.end() ? nullptr : &*found;
+}
+
+void Client::forgetRoom(std::int32_t roomId)
+{
+    std::erase_if(joinedRooms, [&](const RoomInfo& room) { return room.id == roomId; });
+    playerIds.erase(roomId);
+}
+
+// Brings the state up to date before the handlers see the event, and fills
+// in the room an event names by id.
+void Client::apply(Event& raised)
+{
+    Event& filled = raised;
+    const std::int32_t roomId = raised.params.GetInt("roomId").value_or(0);
+    auto joinedRoom = [&]() -> RoomInfo* {
+        auto found = std::find_if(joinedRooms.begin(), joinedRooms.end(), [&](const RoomInfo& room) { return room.id == roomId; });
+        return found == joinedRooms.end() ? nullptr : &*found;
+    };
+    switch (raised.kind) {
+    case EventKind::Connection:
+        connected = raised.params.GetBool("success").value_or(false);
+        break;
+    case EventKind::ConnectionLost:
+        connected = false;
+        self.reset();
+        roomList.clear();
+        joinedRooms.clear();
+        playerIds.clear();
+        break;
+    case EventKind::Login:
+    case EventKind::ConnectionResume:
+        if (raised.user)
+            self = raised.user;
+        roomList = raised.rooms;
+        joinedRooms = raised.joined;
+        playerIds.clear();
+        for (const RoomInfo& room : joinedRooms)
+            for (const UserInfo& user : room.users)
+                if (self && user.id == self->id)
+                    playerIds[room.id] = user.playerId;
+        break;
+    case EventKind::RoomJoin:
+        forgetRoom(raised.room->id);
+        joinedRooms.push_back(*raised.room);
+        playerIds[raised.room->id] = raised.params.GetInt("playerId").value_or(0);
+        if (RoomInfo* room = listed(raised.room->id))
+            room->userCount = raised.room->userCount;
+        break;
+    case EventKind::RoomAdd:
+        if (!listed(raised.room->id))
+            roomList.push_back(*raised.room);
+        break;
+    case EventKind::RoomRemove:
+        if (RoomInfo* room = listed(roomId)) {
+            filled.room = *room;
+            std::erase_if(roomList, [&](const RoomInfo& listedRoom) { return listedRoom.id == roomId; });
+        }
+        break;
+    case EventKind::UserCountChange:
+        if (RoomInfo* room = listed(roomId)) {
+            room->userCount = raised.params.GetInt("userCount").value_or(0);
+            room->spectatorCount = raised.params.GetInt("spectatorCount").value_or(0);
+            filled.room = *room;
+        }
+        if (RoomInfo* room = joinedRoom())
+            room->userCount = raised.params.GetInt("userCount").value_or(0);
+        break;
+    case EventKind::UserEnterRoom:
+        if (RoomInfo* room = joinedRoom()) {
+            room->users.push_back(*raised.user);
+            filled.room = *room;
+        }
+        break;
+    case EventKind::UserExitRoom:
+        if (RoomInfo* room = joinedRoom()) {
+            std::erase_if(room->users, [&](const UserInfo& user) { return user.id == raised.user->id; });
+            filled.room = *room;
+            if (self && raised.user->id == self->id)
+                forgetRoom(roomId);
+        }
+        break;
+    case EventKind::ObjectMessage:
+    case EventKind::ExtensionResponse:
+        if (RoomInfo* room = joinedRoom())
+            filled.room = *room;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace net
