@@ -18,6 +18,14 @@ constexpr std::int8_t floatArrayExtension = 2;
 
 using Packer = msgpack::packer<msgpack::sbuffer>;
 
+// The packer writes a whole-valued float as an integer, which would turn a
+// float 2 into an int 2; floats are therefore written by hand as float 32.
+struct Writer {
+    msgpack::sbuffer& buffer;
+    Packer packer;
+    explicit Writer(msgpack::sbuffer& target) : buffer(target), packer(target) {}
+};
+
 void putBigEndian(std::string& out, std::uint32_t value)
 {
     out.push_back(static_cast<char>(value >> 24));
@@ -42,17 +50,21 @@ void packTypedArray(Packer& packer, std::int8_t extension, const std::vector<T>&
     packer.pack_ext_body(payload.data(), static_cast<std::uint32_t>(payload.size()));
 }
 
-void packObject(Packer& packer, const ParamObject& object);
+void packObject(Writer& writer, const ParamObject& object);
 
-void packValue(Packer& packer, const ParamObject::Value& value)
+void packValue(Writer& writer, const ParamObject::Value& value)
 {
+    Packer& packer = writer.packer;
     std::visit(
         [&](const auto& held) {
             using T = std::decay_t<decltype(held)>;
             if constexpr (std::is_same_v<T, std::int32_t>)
                 packer.pack_int32(held);
-            else if constexpr (std::is_same_v<T, float>)
-                packer.pack_float(held);
+            else if constexpr (std::is_same_v<T, float>) {
+                std::string bytes(1, '\xca');
+                putBigEndian(bytes, std::bit_cast<std::uint32_t>(held));
+                writer.buffer.write(bytes.data(), bytes.size());
+            }
             else if constexpr (std::is_same_v<T, bool>)
                 held ? packer.pack_true() : packer.pack_false();
             else if constexpr (std::is_same_v<T, std::string>) {
@@ -63,18 +75,19 @@ void packValue(Packer& packer, const ParamObject::Value& value)
             else if constexpr (std::is_same_v<T, std::vector<float>>)
                 packTypedArray(packer, floatArrayExtension, held);
             else
-                packObject(packer, held.get());
+                packObject(writer, held.get());
         },
         value);
 }
 
-void packObject(Packer& packer, const ParamObject& object)
+void packObject(Writer& writer, const ParamObject& object)
 {
+    Packer& packer = writer.packer;
     packer.pack_map(static_cast<std::uint32_t>(object.Size()));
     for (const ParamObject::Entry& entry : object.Entries()) {
         packer.pack_str(static_cast<std::uint32_t>(entry.key.size()));
         packer.pack_str_body(entry.key.data(), static_cast<std::uint32_t>(entry.key.size()));
-        packValue(packer, entry.value);
+        packValue(writer, entry.value);
     }
 }
 
@@ -174,8 +187,8 @@ private:
 std::string encodeBody(const ParamObject& object)
 {
     msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packObject(packer, object);
+    Writer writer(buffer);
+    packObject(writer, object);
     return std::string(buffer.data(), buffer.size());
 }
 

@@ -21,6 +21,10 @@ net::ParamObject everyType()
     object.PutInt("big", 2147483647);
     object.PutInt("small", -2147483647 - 1);
     object.PutFloat("f", 0.1f);
+    // Whole-valued floats stay floats.
+    object.PutFloat("whole", 2.0f);
+    object.PutFloat("huge", 5.3e16f);
+    object.PutFloat("negative", -1.0f);
     object.PutBool("b", false);
     object.PutUtfString("s", "Queen of Spades \xE2\x99\xA0");
     object.PutIntArray("ia", {1, -2, 3});
@@ -44,6 +48,7 @@ TEST(FrameCodec, RoundTripKeepsTypesAndKeyOrder)
     // The two empty arrays keep their own types.
     EXPECT_TRUE(decoded.object->GetIntArray("emptyInts"));
     EXPECT_TRUE(decoded.object->GetFloatArray("emptyFloats"));
+    EXPECT_EQ(decoded.object->GetFloat("whole"), 2.0f);
 }
 
 TEST(FrameCodec, FrameIsBigEndianLengthThenMap)
@@ -56,8 +61,12 @@ TEST(FrameCodec, FrameIsBigEndianLengthThenMap)
     EXPECT_EQ(net::decodeFrameLength(reinterpret_cast<const unsigned char*>(hex("01020304").data())), 0x01020304u);
 }
 
-TEST(FrameCodec, TypedArraysAreExtensionsOfFourByteElements)
+TEST(FrameCodec, FloatsAreFloat32AndTypedArraysAreExtensions)
 {
+    net::ParamObject scalar;
+    scalar.PutFloat("f", 1.0f);
+    EXPECT_EQ(net::encodeBody(scalar), hex("81" "a166" "ca3f800000"));
+
     net::ParamObject object;
     object.PutIntArray("a", {1, -1});
     object.PutFloatArray("f", {1.0f});
