@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 #include "server/game/EchoExtension.h"
 
+#include <sys/resource.h>
+
 #include <charconv>
 
 namespace gameserver {
@@ -106,6 +108,15 @@ GameService::GameService(asio::io_context& io, GameServiceOptions options, Token
                                   [](RoomContext& room) { return std::make_unique<EchoExtension>(room); });
 }
 
-std::string GameService::start() { return gameServer->start(); }
+std::string GameService::start()
+{
+    // Every player is a descriptor: take all the process may have.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return gameServer->start();
+}
 
 } // namespace gameserver
