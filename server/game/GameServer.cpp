@@ -45,7 +45,7 @@ GameServer::GameServer(asio::io_context& context, ServerConfig settings, TokenVe
     : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), sweepTimer(context), acceptRetryTimer(context)
 {
     for (const ZoneConfig& zone : config.zones)
-        zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}}));
+        zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}, {}}));
 }
 
 GameServer::~GameServer() { stop(); }
@@ -109,7 +109,8 @@ void GameServer::stop()
     usersByToken.clear();
     for (auto& zone : zones) {
         zone->usersByName.clear();
-        zone->roomOrder.clear();
+        zone->listedRooms.clear();
+        zone->roomNames.clear();
     }
     roomZones.clear();
 }
@@ -398,9 +399,8 @@ void GameServer::handleCreate(User& user, const net::ParamObject& message)
         settings->maxSpectators > config.maxUsersPerRoom)
         return refuse("The room settings are not valid");
     Zone& zone = *user.zone;
-    for (std::int32_t roomId : zone.roomOrder)
-        if (rooms.at(roomId)->settings().name == settings->name)
-            return refuse("A room with that name exists");
+    if (zone.roomNames.contains(settings->name))
+        return refuse("A room with that name exists");
     const ExtensionKind* kind = nullptr;
     if (!settings->extensionId.empty()) {
         auto found = extensions.find(settings->extensionId);
@@ -414,7 +414,9 @@ void GameServer::handleCreate(User& user, const net::ParamObject& message)
     Room& room = *created;
     rooms.emplace(roomId, std::move(created));
     roomZones[roomId] = &zone;
-    zone.roomOrder.push_back(roomId);
+    zone.roomNames.insert(room.settings().name);
+    if (zone.lists(room.settings().group))
+        zone.listedRooms.push_back(roomId);
     if (kind != nullptr)
         room.setExtension(kind->factory(room));
     net::ParamObject added = protocol::message(protocol::roomAdded);
@@ -581,7 +583,9 @@ void GameServer::removeRoomIfEmpty(std::int32_t roomId)
         return;
     Zone& zone = *roomZones.at(roomId);
     const std::string group = room->settings().group;
-    std::erase(zone.roomOrder, roomId);
+    zone.roomNames.erase(room->settings().name);
+    if (zone.lists(group))
+        std::erase(zone.listedRooms, roomId);
     roomZones.erase(roomId);
     rooms.erase(roomId);
     net::ParamObject removed = protocol::message(protocol::roomRemoved);
@@ -629,11 +633,9 @@ void GameServer::sendRoomUpdate(const Room& room)
 net::ParamObject GameServer::roomList(const Zone& zone) const
 {
     std::vector<RoomInfo> listed;
-    for (std::int32_t roomId : zone.roomOrder) {
-        const Room& room = *rooms.at(roomId);
-        if (zone.lists(room.settings().group))
-            listed.push_back(room.listing());
-    }
+    listed.reserve(zone.listedRooms.size());
+    for (std::int32_t roomId : zone.listedRooms)
+        listed.push_back(rooms.at(roomId)->listing());
     return protocol::toParamObject(listed);
 }
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace gameserver {
 
@@ -57,7 +58,9 @@ private:
     struct Zone {
         ZoneConfig config;
         std::unordered_map<std::string, std::int32_t> usersByName;
-        std::vector<std::int32_t> roomOrder;
+        // The rooms of the listed groups, in creation order: the room list.
+        std::vector<std::int32_t> listedRooms;
+        std::unordered_set<std::string> roomNames;
         std::set<std::string, std::less<>> banned;
         bool lists(const std::string& group) const;
     };

@@ -12,7 +12,7 @@ void FrameConnection::start(MessageHandler messageHandler, CloseHandler closeHan
 {
     onMessage = std::move(messageHandler);
     onClose = std::move(closeHandler);
-    readHeader();
+    read();
 }
 
 template <class Operation>
@@ -24,62 +24,69 @@ void FrameConnection::withStream(Operation&& operation)
         operation(socket);
 }
 
-void FrameConnection::readHeader()
+void FrameConnection::read()
 {
+    // Room for the rest of the frame under way, and at least a small chunk:
+    // one read usually brings several frames, and an idle connection keeps
+    // no more than this.
+    constexpr std::size_t chunk = 512;
+    std::size_t wanted = chunk;
+    if (inputUsed >= frameHeaderBytes)
+        wanted = std::max(wanted, frameHeaderBytes + decodeFrameLength(reinterpret_cast<const unsigned char*>(input.data())) - inputUsed);
+    input.resize(inputUsed + wanted);
     withStream([this](auto& stream) {
-        asio::async_read(stream, asio::buffer(header), [self = shared_from_this()](const std::error_code& error, std::size_t) {
+        stream.async_read_some(asio::buffer(input.data() + inputUsed, input.size() - inputUsed), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
             if (!self->open)
                 return;
             if (error) {
                 self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
                 return;
             }
-            std::uint32_t length = decodeFrameLength(self->header);
-            if (length > self->limits.maxBodyBytes) {
-                self->fail("the frame is larger than the limit");
-                return;
-            }
-            self->readBody(length);
+            self->inputUsed += size;
+            if (self->handleInput())
+                self->read();
         });
     });
 }
 
-void FrameConnection::readBody(std::uint32_t length)
+bool FrameConnection::handleInput()
 {
-    body.resize(length);
-    withStream([this](auto& stream) {
-        asio::async_read(stream, asio::buffer(body), [self = shared_from_this()](const std::error_code& error, std::size_t) {
-            if (!self->open)
-                return;
-            if (error) {
-                self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
-                return;
+    std::size_t offset = 0;
+    bool keepReading = true;
+    while (keepReading && inputUsed - offset >= frameHeaderBytes) {
+        const std::uint32_t length = decodeFrameLength(reinterpret_cast<const unsigned char*>(input.data() + offset));
+        if (length > limits.maxBodyBytes) {
+            fail("the frame is larger than the limit");
+            return false;
+        }
+        if (inputUsed - offset < frameHeaderBytes + length)
+            break;
+        DecodedBody decoded = decodeBody(std::string_view(input.data() + offset + frameHeaderBytes, length), limits);
+        offset += frameHeaderBytes + length;
+        if (!decoded.object) {
+            fail(decoded.error);
+            return false;
+        }
+        const bool wasTls = tls != nullptr;
+        onMessage(std::move(*decoded.object));
+        if (!open)
+            return false;
+        // The handler asked for TLS: the handshake resumes reading when done.
+        if (tlsPending || (tls && !wasTls)) {
+            if (offset != inputUsed) {
+                fail("bytes came before the encryption upgrade");
+                return false;
             }
-            self->handleBody();
-        });
-    });
-}
-
-void FrameConnection::handleBody()
-{
-    DecodedBody decoded = decodeBody(body, limits);
+            readingPaused = true;
+            keepReading = false;
+        }
+    }
+    input.erase(0, offset);
+    inputUsed -= offset;
     // An idle connection should not keep the largest frame it ever got.
-    if (body.capacity() > 4096)
-        std::string().swap(body);
-    if (!decoded.object) {
-        fail(decoded.error);
-        return;
-    }
-    const bool wasTls = tls != nullptr;
-    onMessage(std::move(*decoded.object));
-    if (!open)
-        return;
-    // The handler asked for TLS: the handshake resumes reading when done.
-    if (tlsPending || (tls && !wasTls)) {
-        readingPaused = true;
-        return;
-    }
-    readHeader();
+    if (inputUsed == 0 && input.capacity() > 4096)
+        std::string().swap(input);
+    return keepReading;
 }
 
 void FrameConnection::send(const ParamObject& message)
@@ -103,30 +110,38 @@ void FrameConnection::sendFrame(std::string frame)
 
 void FrameConnection::pump()
 {
-    if (writing || !open)
+    if (inFlight > 0 || !open)
         return;
-    bool blocked = held && toSendBeforeHold == 0;
-    if (queue.empty() || blocked) {
+    const std::size_t writable = held ? toSendBeforeHold : queue.size();
+    if (writable == 0) {
         if (tlsPending)
             startHandshake();
         else if (closing && queue.empty())
             close();
         return;
     }
-    writing = true;
-    withStream([this](auto& stream) {
-        asio::async_write(stream, asio::buffer(queue.front()), [self = shared_from_this()](const std::error_code& error, std::size_t) {
-            self->writing = false;
+    // Everything queued goes out in one gathered write.
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(writable);
+    for (std::size_t i = 0; i < writable; ++i)
+        buffers.push_back(asio::buffer(queue[i]));
+    inFlight = writable;
+    withStream([this, &buffers](auto& stream) {
+        asio::async_write(stream, buffers, [self = shared_from_this()](const std::error_code& error, std::size_t) {
+            const std::size_t written = self->inFlight;
+            self->inFlight = 0;
             if (!self->open)
                 return;
             if (error) {
                 self->fail(error.message());
                 return;
             }
-            self->queuedBytes -= self->queue.front().size();
-            self->queue.pop_front();
-            if (self->held && self->toSendBeforeHold > 0)
-                --self->toSendBeforeHold;
+            for (std::size_t i = 0; i < written; ++i) {
+                self->queuedBytes -= self->queue.front().size();
+                self->queue.pop_front();
+            }
+            if (self->held)
+                self->toSendBeforeHold -= std::min(self->toSendBeforeHold, written);
             self->pump();
         });
     });
@@ -185,7 +200,7 @@ void FrameConnection::startHandshake()
             return;
         self->pump();
         if (resumeReading)
-            self->readHeader();
+            self->read();
     });
 }
 

@@ -60,9 +60,9 @@ public:
 private:
     template <class Operation>
     void withStream(Operation&& operation);
-    void readHeader();
-    void readBody(std::uint32_t length);
-    void handleBody();
+    void read();
+    // Handles every whole frame in `input`; false when reading must stop.
+    bool handleInput();
     void pump();
     void fail(std::string_view reason);
     void startHandshake();
@@ -73,12 +73,14 @@ private:
     MessageHandler onMessage;
     CloseHandler onClose;
 
-    unsigned char header[frameHeaderBytes] = {};
-    std::string body;
+    // Bytes read and not yet handled: a tail of a frame, usually nothing.
+    std::string input;
+    std::size_t inputUsed = 0;
 
     std::deque<std::string> queue;
     std::size_t queuedBytes = 0;
-    bool writing = false;
+    // Frames of the queue's front in the write under way; 0 when none.
+    std::size_t inFlight = 0;
     bool held = false;
     std::size_t toSendBeforeHold = 0;
     bool closing = false;
