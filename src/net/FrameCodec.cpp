@@ -102,8 +102,10 @@ public:
             return refuse("the body is not a map");
         if (depth > maxDepth)
             return refuse("objects nest deeper than the limit");
-        ParamObject result;
+        std::vector<ParamObject::Entry> entries;
+        entries.reserve(map.via.map.size);
         std::unordered_set<std::string_view> seen;
+        seen.reserve(map.via.map.size);
         for (std::uint32_t i = 0; i < map.via.map.size; ++i) {
             const msgpack::object_kv& pair = map.via.map.ptr[i];
             if (pair.key.type != msgpack::type::STR)
@@ -114,9 +116,9 @@ public:
             std::optional<ParamObject::Value> converted = value(pair.val, depth);
             if (!converted)
                 return std::nullopt;
-            result.Put(key, std::move(*converted));
+            entries.push_back({std::string(key), std::move(*converted)});
         }
-        return result;
+        return ParamObject::FromDistinctEntries(std::move(entries));
     }
 
     std::string error;
