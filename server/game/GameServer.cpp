@@ -382,6 +382,10 @@ void GameServer::handleJoin(User& user, const net::ParamObject& message)
         send(user, protocol::errorMessage(protocol::roomJoinError, "The room is full"));
         return;
     }
+    if (user.rooms.size() >= config.maxRoomsPerUser) {
+        send(user, protocol::errorMessage(protocol::roomJoinError, "You are in too many rooms"));
+        return;
+    }
     if (!room->settings().password.empty() && message.GetUtfString("password").value_or("") != room->settings().password) {
         send(user, protocol::errorMessage(protocol::roomJoinError, "The room password is wrong"));
         return;
@@ -401,6 +405,17 @@ void GameServer::handleCreate(User& user, const net::ParamObject& message)
     Zone& zone = *user.zone;
     if (zone.roomNames.contains(settings->name))
         return refuse("A room with that name exists");
+    const bool joining = message.GetBool("join").value_or(true);
+    const auto leaveId = message.GetInt("leaveId");
+    std::erase_if(user.createdEmpty, [&](std::int32_t roomId) {
+        Room* created = findRoom(roomId);
+        return created == nullptr || !created->members().empty();
+    });
+    const bool leavesOne = leaveId && std::find(user.rooms.begin(), user.rooms.end(), *leaveId) != user.rooms.end();
+    if (joining && user.rooms.size() - (leavesOne ? 1 : 0) >= config.maxRoomsPerUser)
+        return refuse("You are in too many rooms");
+    if (!joining && user.createdEmpty.size() >= config.maxRoomsPerUser)
+        return refuse("You have too many empty rooms");
     const ExtensionKind* kind = nullptr;
     if (!settings->extensionId.empty()) {
         auto found = extensions.find(settings->extensionId);
@@ -423,11 +438,12 @@ void GameServer::handleCreate(User& user, const net::ParamObject& message)
     added.PutParamObject("room", protocol::toParamObject(room.listing()));
     sendToZone(zone, room.settings().group, added);
 
-    if (!message.GetBool("join").value_or(true))
+    if (!joining) {
+        user.createdEmpty.push_back(roomId);
         return;
-    if (auto leaveId = message.GetInt("leaveId"))
-        if (Room* previous = findRoom(*leaveId); previous && previous->contains(user.id))
-            leave(user, *previous);
+    }
+    if (leavesOne)
+        leave(user, *findRoom(*leaveId));
     join(user, room);
 }
 
@@ -539,6 +555,9 @@ void GameServer::removeUser(std::int32_t userId, std::string_view reason)
         user->connection->closeAfterSending();
         peers.erase(user->connection.get());
     }
+    // Rooms it made and nobody used go with it.
+    for (std::int32_t roomId : user->createdEmpty)
+        removeRoomIfEmpty(roomId);
     engine::Log::write("game server: ", user->name, " left ", user->zone->config.name, " (", reason, ")");
     usersByToken.erase(user->resumeToken);
     user->zone->usersByName.erase(user->name);

@@ -71,6 +71,7 @@ private:
         Zone* zone = nullptr;
         std::shared_ptr<net::FrameConnection> connection; // empty while dropped
         std::vector<std::int32_t> rooms;                  // join order; the last is the last joined
+        std::vector<std::int32_t> createdEmpty;           // rooms it created without joining
         Clock::time_point lastActivity;
         Clock::time_point droppedAt;
         std::string resumeToken;

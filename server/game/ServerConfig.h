@@ -35,6 +35,10 @@ struct ServerConfig {
     std::size_t maxUserNameBytes = 64;
     std::size_t maxRoomNameBytes = 64;
     std::int32_t maxUsersPerRoom = 64;
+    // A user sits in at most this many rooms at once, and keeps at most this
+    // many rooms it created without joining; more would let one client fill
+    // the server with rooms.
+    std::size_t maxRoomsPerUser = 8;
 };
 
 } // namespace gameserver

@@ -409,3 +409,53 @@ TEST_F(GameServerTest, ExtensionCanKickAndRunTimers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameServerLimits, OneUserCannotFillTheServerWithRooms)
+{
+    gameserver::ServerConfig config = LoopbackServer::testConfig();
+    config.maxRoomsPerUser = 2;
+    LoopbackServer server(config);
+    server.verifier().allow("alice", "a");
+    server.verifier().allow("bob", "b");
+    TestClient alice;
+    TestClient bob;
+    ASSERT_TRUE(alice.logIn(server.port(), "alice", "a"));
+    ASSERT_TRUE(bob.logIn(server.port(), "bob", "b"));
+    bob.client.CreateRoom(roomSettings("bobs"));
+    auto bobs = bob.waitFor(EventKind::RoomJoin);
+    ASSERT_TRUE(bobs);
+
+    for (const char* name : {"one", "two"}) {
+        alice.client.CreateRoom(roomSettings(name));
+        ASSERT_TRUE(alice.waitFor(EventKind::RoomJoin));
+    }
+    alice.client.CreateRoom(roomSettings("three"));
+    auto refused = alice.waitFor(EventKind::RoomCreationError);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->params.GetUtfString("errorMessage"), "You are in too many rooms");
+    alice.client.JoinRoom(bobs->room->id);
+    auto joinRefused = alice.waitFor(EventKind::RoomJoinError);
+    ASSERT_TRUE(joinRefused);
+    EXPECT_EQ(joinRefused->params.GetUtfString("errorMessage"), "You are in too many rooms");
+    // Leaving one on creation makes room for the new one.
+    alice.client.CreateRoom(roomSettings("three"), true, alice.client.LastJoinedRoom()->id);
+    EXPECT_TRUE(alice.waitFor(EventKind::RoomJoin));
+
+    for (const char* name : {"empty1", "empty2"}) {
+        alice.client.CreateRoom(roomSettings(name), false);
+        ASSERT_TRUE(alice.waitFor(EventKind::RoomAdd, [&](const net::Event& event) { return event.room->name == name; }));
+    }
+    alice.client.CreateRoom(roomSettings("empty3"), false);
+    auto tooMany = alice.waitFor(EventKind::RoomCreationError);
+    ASSERT_TRUE(tooMany);
+    EXPECT_EQ(tooMany->params.GetUtfString("errorMessage"), "You have too many empty rooms");
+
+    // Her rooms, used or not, go when she does; bob's stays.
+    alice.client.Disconnect();
+    ASSERT_TRUE(alice.waitFor(EventKind::ConnectionLost));
+    ASSERT_TRUE(bob.waitUntil([&] { return server.onServer([](gameserver::GameServer& game) { return game.roomCount(); }) == 1; }));
+}
+
+} // namespace
