@@ -45,7 +45,7 @@ GameServer::GameServer(asio::io_context& context, ServerConfig settings, TokenVe
     : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), sweepTimer(context), acceptRetryTimer(context)
 {
     for (const ZoneConfig& zone : config.zones)
-        zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}, {}}));
+        zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}, {}, {}}));
 }
 
 GameServer::~GameServer() { stop(); }
@@ -111,6 +111,7 @@ void GameServer::stop()
         zone->usersByName.clear();
         zone->listedRooms.clear();
         zone->roomNames.clear();
+        zone->listeners.clear();
     }
     roomZones.clear();
 }
@@ -341,11 +342,13 @@ void GameServer::attach(Peer& peer, User& user, std::string_view answerType)
     user.resumeToken = newResumeToken();
     usersByToken[user.resumeToken] = user.id;
 
+    // The list comes first, so that the client has it when the answer lands.
+    sendRoomList(user);
+    updateListening(user, false);
     net::ParamObject answer = protocol::message(answerType);
     answer.PutParamObject("user", protocol::toParamObject(UserInfo{user.id, user.name, 0}));
     answer.PutUtfString("zone", user.zone->config.name);
     answer.PutUtfString("token", user.resumeToken);
-    answer.PutParamObject("rooms", roomList(*user.zone));
     std::vector<RoomInfo> joined;
     for (std::int32_t roomId : user.rooms)
         if (Room* room = findRoom(roomId))
@@ -437,6 +440,9 @@ void GameServer::handleCreate(User& user, const net::ParamObject& message)
     net::ParamObject added = protocol::message(protocol::roomAdded);
     added.PutParamObject("room", protocol::toParamObject(room.listing()));
     sendToZone(zone, room.settings().group, added);
+    // The creator hears of its room even when it follows no room list.
+    if (!zone.lists(room.settings().group) || !zone.listeners.contains(user.id))
+        send(user, added);
 
     if (!joining) {
         user.createdEmpty.push_back(roomId);
@@ -516,6 +522,7 @@ void GameServer::join(User& user, Room& room)
     joined.PutParamObject("room", protocol::toParamObject(room.room()));
     joined.PutInt("playerId", seat);
     send(user, joined);
+    updateListening(user);
     sendRoomUpdate(room);
     if (room.extension())
         room.extension()->userJoined(entered);
@@ -538,6 +545,7 @@ void GameServer::leave(User& user, Room& room)
         room.extension()->userLeft(left);
     sendRoomUpdate(room);
     removeRoomIfEmpty(room.id());
+    updateListening(user);
 }
 
 void GameServer::removeUser(std::int32_t userId, std::string_view reason)
@@ -545,6 +553,9 @@ void GameServer::removeUser(std::int32_t userId, std::string_view reason)
     User* user = findUser(userId);
     if (user == nullptr)
         return;
+    // A leaving user needs no fresh room list on its way out.
+    user->zone->listeners.erase(userId);
+    user->leaving = true;
     for (std::int32_t roomId : std::vector<std::int32_t>(user->rooms))
         if (Room* room = findRoom(roomId))
             leave(*user, *room);
@@ -561,6 +572,7 @@ void GameServer::removeUser(std::int32_t userId, std::string_view reason)
     engine::Log::write("game server: ", user->name, " left ", user->zone->config.name, " (", reason, ")");
     usersByToken.erase(user->resumeToken);
     user->zone->usersByName.erase(user->name);
+    user->zone->listeners.erase(userId);
     users.erase(userId);
 }
 
@@ -623,7 +635,7 @@ void GameServer::sendToZone(const Zone& zone, const std::string& group, const ne
     if (!zone.lists(group))
         return;
     const std::string frame = net::encodeFrame(message);
-    for (const auto& [name, id] : zone.usersByName)
+    for (std::int32_t id : zone.listeners)
         if (User* user = findUser(id); user && user->connection)
             user->connection->sendFrame(frame);
 }
@@ -649,13 +661,34 @@ void GameServer::sendRoomUpdate(const Room& room)
     sendToZone(*roomZones.at(room.id()), room.settings().group, update);
 }
 
-net::ParamObject GameServer::roomList(const Zone& zone) const
+void GameServer::sendRoomList(const User& user)
 {
-    std::vector<RoomInfo> listed;
-    listed.reserve(zone.listedRooms.size());
-    for (std::int32_t roomId : zone.listedRooms)
-        listed.push_back(rooms.at(roomId)->listing());
-    return protocol::toParamObject(listed);
+    const Zone& zone = *user.zone;
+    std::size_t sent = 0;
+    do {
+        std::vector<RoomInfo> chunk;
+        for (; sent < zone.listedRooms.size() && chunk.size() < protocol::roomsPerListFrame; ++sent)
+            chunk.push_back(rooms.at(zone.listedRooms[sent])->listing());
+        net::ParamObject list = protocol::message(protocol::roomList);
+        list.PutParamObject("rooms", protocol::toParamObject(chunk));
+        list.PutBool("last", sent == zone.listedRooms.size());
+        send(user, list);
+    } while (sent < zone.listedRooms.size());
+}
+
+void GameServer::updateListening(User& user, bool sendListWhenStarting)
+{
+    if (user.leaving)
+        return;
+    const bool atTable = std::any_of(user.rooms.begin(), user.rooms.end(), [&](std::int32_t roomId) {
+        Room* room = findRoom(roomId);
+        return room && room->settings().isGame;
+    });
+    if (atTable) {
+        user.zone->listeners.erase(user.id);
+    } else if (user.zone->listeners.insert(user.id).second && sendListWhenStarting) {
+        sendRoomList(user);
+    }
 }
 
 GameServer::Zone* GameServer::findZone(std::string_view name)

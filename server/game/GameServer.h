@@ -61,6 +61,10 @@ private:
         // The rooms of the listed groups, in creation order: the room list.
         std::vector<std::int32_t> listedRooms;
         std::unordered_set<std::string> roomNames;
+        // Users that follow the room list: logged in and in no game room.
+        // Players at a table are left out, so that seating thousands of
+        // players does not tell thousands of others each time.
+        std::unordered_set<std::int32_t> listeners;
         std::set<std::string, std::less<>> banned;
         bool lists(const std::string& group) const;
     };
@@ -75,6 +79,7 @@ private:
         Clock::time_point lastActivity;
         Clock::time_point droppedAt;
         std::string resumeToken;
+        bool leaving = false;
     };
 
     struct Peer {
@@ -118,7 +123,11 @@ private:
     void sendToZone(const Zone& zone, const std::string& group, const net::ParamObject& message);
     void sendExtensionResponse(std::int32_t userId, std::int32_t roomId, std::string_view command, const ParamObject& params);
     void sendRoomUpdate(const Room& room);
-    net::ParamObject roomList(const Zone& zone) const;
+    // Sends the whole room list as "roomList" frames.
+    void sendRoomList(const User& user);
+    // Starts or stops the user's room-list events as it sits in game rooms
+    // or not; one that starts again gets the list afresh when asked.
+    void updateListening(User& user, bool sendListWhenStarting = true);
     Zone* findZone(std::string_view name);
     User* findUser(std::int32_t userId);
     Room* findRoom(std::int32_t roomId);

@@ -181,6 +181,7 @@ private:
                     return;
                 }
                 connection = std::make_shared<FrameConnection>(std::move(*socket), config.limits);
+                listBeingRead.clear();
                 FrameConnection* raw = connection.get();
                 connection->start([this, raw](ParamObject message) { if (raw == connection.get()) receive(std::move(message)); },
                                   [this, raw](std::string_view reason) { if (raw == connection.get()) closed(reason); });
@@ -217,7 +218,6 @@ private:
             Event login = event(EventKind::Login);
             login.user = protocol::userFromParamObject(message.GetParamObject("user").value_or(ParamObject{}));
             login.params.PutUtfString("zone", message.GetUtfString("zone").value_or(""));
-            login.rooms = roomsIn(message, "rooms");
             login.joined = roomsIn(message, "joined");
             push(std::move(login));
         } else if (type == protocol::loginError) {
@@ -227,7 +227,6 @@ private:
             phase = Phase::Open;
             Event resumedEvent = event(EventKind::ConnectionResume);
             resumedEvent.user = protocol::userFromParamObject(message.GetParamObject("user").value_or(ParamObject{}));
-            resumedEvent.rooms = roomsIn(message, "rooms");
             resumedEvent.joined = roomsIn(message, "joined");
             push(std::move(resumedEvent));
             while (!backlog.empty()) {
@@ -249,6 +248,15 @@ private:
             push(withError(EventKind::RoomCreationError, message));
         } else if (type == protocol::requestError) {
             push(withError(EventKind::RequestError, message));
+        } else if (type == protocol::roomList) {
+            std::vector<RoomInfo> chunk = roomsIn(message, "rooms");
+            listBeingRead.insert(listBeingRead.end(), chunk.begin(), chunk.end());
+            if (message.GetBool("last").value_or(true)) {
+                Event list = event(EventKind::RoomListUpdate);
+                list.rooms = std::move(listBeingRead);
+                listBeingRead.clear();
+                push(std::move(list));
+            }
         } else if (type == protocol::roomAdded) {
             Event added = event(EventKind::RoomAdd);
             added.room = protocol::roomFromParamObject(message.GetParamObject("room").value_or(ParamObject{}));
@@ -369,6 +377,7 @@ private:
         retryTimer.cancel();
         connection.reset();
         phase = Phase::Idle;
+        listBeingRead.clear();
         resumeToken.clear();
         serverReason.clear();
         encrypted = false;
@@ -395,6 +404,8 @@ private:
     bool tlsForResume = false;
     std::chrono::steady_clock::time_point retryDeadline;
     std::deque<ParamObject> backlog;
+    // Room-list frames come in chunks; the list is whole at the last one.
+    std::vector<RoomInfo> listBeingRead;
 
     std::mutex mutex;
     std::vector<Event> events;
@@ -580,13 +591,15 @@ void Client::apply(Event& raised)
     case EventKind::ConnectionResume:
         if (raised.user)
             self = raised.user;
-        roomList = raised.rooms;
         joinedRooms = raised.joined;
         playerIds.clear();
         for (const RoomInfo& room : joinedRooms)
             for (const UserInfo& user : room.users)
                 if (self && user.id == self->id)
                     playerIds[room.id] = user.playerId;
+        break;
+    case EventKind::RoomListUpdate:
+        roomList = raised.rooms;
         break;
     case EventKind::RoomJoin:
         forgetRoom(raised.room->id);

@@ -61,6 +61,7 @@ enum class EventKind {
     UserExitRoom,      // user, room
     ObjectMessage,     // user = sender, room, "message" object
     ExtensionResponse, // "cmd" string, "params" object, "roomId" int
+    RoomListUpdate,    // rooms = the whole room list, now the client's
     RequestError,      // "errorMessage": a request the server refused
     SocketError,       // "errorMessage"
 };
@@ -70,7 +71,8 @@ struct Event {
     ParamObject params;
     std::optional<RoomInfo> room;
     std::optional<UserInfo> user;
-    // The room list and joined rooms a login or resume brings.
+    // The room list of RoomListUpdate; the joined rooms a login or resume
+    // brings.
     std::vector<RoomInfo> rooms;
     std::vector<RoomInfo> joined;
 };

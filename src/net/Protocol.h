@@ -36,6 +36,7 @@ inline constexpr std::string_view resumeError = "resumeError";
 inline constexpr std::string_view roomJoined = "roomJoined";
 inline constexpr std::string_view roomJoinError = "roomJoinError";
 inline constexpr std::string_view roomCreateError = "roomCreateError";
+inline constexpr std::string_view roomList = "roomList";
 inline constexpr std::string_view roomAdded = "roomAdded";
 inline constexpr std::string_view roomRemoved = "roomRemoved";
 inline constexpr std::string_view roomUpdated = "roomUpdated";
@@ -53,6 +54,10 @@ inline constexpr std::string_view reasonIdle = "idle";
 inline constexpr std::string_view reasonKick = "kick";
 inline constexpr std::string_view reasonBan = "ban";
 inline constexpr std::string_view reasonUnknown = "unknown";
+
+// Rooms per "roomList" frame: well under the frame limit however long the
+// rooms' names are.
+inline constexpr std::size_t roomsPerListFrame = 100;
 
 // "roomId" of an extension response that no room sent.
 inline constexpr std::int32_t noRoom = -1;

@@ -37,13 +37,15 @@ struct Options {
     int serverPid = 0;
     // Players are named load-<prefix>-<n>, so that several runs can share a server.
     std::string prefix = "0";
+    // The rooms' group; "games" puts them in everyone's room list.
+    std::string group = "load";
 };
 
 void usage()
 {
     std::cout << "usage: callbreak-load [--host H] [--port P] [--players N] [--rate R] [--seconds S]\n"
                  "                      [--concurrent-connects C] [--threads T]\n"
-                 "                      [--server-pid PID] [--prefix NAME]\n"
+                 "                      [--server-pid PID] [--prefix NAME] [--group GROUP]\n"
                  "The server must accept the players' logins: start it with --accept-any-login.\n";
 }
 
@@ -73,6 +75,8 @@ bool parse(int argc, char** argv, Options& options)
             ok = number(options.concurrentConnects) && options.concurrentConnects > 0;
         else if (flag == "--threads")
             ok = number(options.threads) && options.threads > 0;
+        else if (flag == "--group")
+            options.group = value;
         else if (flag == "--prefix")
             options.prefix = value;
         else if (flag == "--server-pid")
@@ -237,7 +241,7 @@ private:
                 net::ParamObject create = protocol::message(protocol::createRoomRequest);
                 protocol::RoomSettings settings;
                 settings.name = "load-" + options.prefix + "-" + std::to_string(player.index / 4);
-                settings.group = "load";
+                settings.group = options.group;
                 settings.isGame = true;
                 settings.extensionId = "Echo";
                 settings.extensionClass = "echo";

@@ -127,7 +127,7 @@ TEST_F(GameServerTest, RoomListHoldsListedGroupsAndFollowsChanges)
     EXPECT_EQ(listed.userCount, 1);
     EXPECT_EQ(listed.maxUsers, 4);
 
-    // Added, count changed, removed.
+    // Added, count changed, removed: seen by carol, who sits in no game room.
     TestClient dave;
     ASSERT_TRUE(logIn(dave, "dave"));
     net::RoomSettings locked = roomSettings("locked");
@@ -140,15 +140,59 @@ TEST_F(GameServerTest, RoomListHoldsListedGroupsAndFollowsChanges)
     EXPECT_TRUE(added->room->isPasswordProtected);
     EXPECT_TRUE(added->room->isHidden);
 
-    carol.client.JoinRoom(gameRoom);
-    ASSERT_TRUE(carol.waitFor(EventKind::RoomJoin));
-    EXPECT_TRUE(alice.waitFor(EventKind::UserCountChange, [&](const net::Event& event) { return event.room && event.room->id == gameRoom && event.room->userCount == 2; }));
+    TestClient erin;
+    ASSERT_TRUE(logIn(erin, "erin"));
+    erin.client.JoinRoom(gameRoom);
+    ASSERT_TRUE(erin.waitFor(EventKind::RoomJoin));
+    EXPECT_TRUE(carol.waitFor(EventKind::UserCountChange, [&](const net::Event& event) { return event.room && event.room->id == gameRoom && event.room->userCount == 2; }));
+    EXPECT_EQ(carol.client.RoomList().front().userCount, 2);
 
     dave.client.LeaveRoom();
     auto removed = carol.waitFor(EventKind::RoomRemove);
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->room->id, lockedRoom);
     EXPECT_EQ(carol.client.RoomList().size(), 1u);
+}
+
+TEST_F(GameServerTest, PlayersAtATableGetTheRoomListAfreshWhenTheyLeave)
+{
+    TestClient alice;
+    TestClient bob;
+    ASSERT_TRUE(logIn(alice, "alice"));
+    ASSERT_TRUE(logIn(bob, "bob"));
+    std::int32_t table = createRoom(alice, roomSettings("table"));
+    const std::size_t seenAtTable = alice.events.size();
+    std::int32_t other = createRoom(bob, roomSettings("other"));
+    alice.pumpBriefly();
+    for (std::size_t i = seenAtTable; i < alice.events.size(); ++i)
+        EXPECT_NE(alice.events[i].kind, EventKind::RoomAdd);
+
+    alice.client.LeaveRoom(table);
+    ASSERT_TRUE(alice.waitFor(EventKind::RoomListUpdate, [](const net::Event& event) { return event.rooms.size() == 1; }));
+    ASSERT_EQ(alice.client.RoomList().size(), 1u);
+    EXPECT_EQ(alice.client.RoomList().front().id, other);
+}
+
+TEST(GameServerRoomList, LongListArrivesWholeBeforeTheLogin)
+{
+    gameserver::ServerConfig config = LoopbackServer::testConfig();
+    config.maxRoomsPerUser = 1000;
+    LoopbackServer server(config);
+    server.verifier().allow("alice", "a");
+    server.verifier().allow("bob", "b");
+    TestClient alice;
+    ASSERT_TRUE(alice.logIn(server.port(), "alice", "a"));
+    constexpr int roomCount = 750;
+    for (int i = 0; i < roomCount; ++i)
+        alice.client.CreateRoom(roomSettings(std::string(60, 'r') + std::to_string(i)), false);
+    ASSERT_TRUE(alice.waitUntil([&] { return alice.client.RoomList().size() == roomCount; }));
+
+    TestClient bob;
+    std::size_t listedAtLogin = 0;
+    bob.client.AddEventListener(EventKind::Login, [&](const net::Event&) { listedAtLogin = bob.client.RoomList().size(); });
+    ASSERT_TRUE(bob.logIn(server.port(), "bob", "b"));
+    EXPECT_EQ(listedAtLogin, static_cast<std::size_t>(roomCount));
+    EXPECT_EQ(bob.client.RoomList().back().name, std::string(60, 'r') + std::to_string(roomCount - 1));
 }
 
 TEST_F(GameServerTest, CreateSeatsTheCreatorAndJoinSeatsTheNext)

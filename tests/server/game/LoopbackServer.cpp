@@ -72,7 +72,7 @@ TestClient::TestClient()
                            EventKind::CryptoInit, EventKind::Login, EventKind::LoginError, EventKind::RoomJoin, EventKind::RoomJoinError,
                            EventKind::RoomCreationError, EventKind::RoomAdd, EventKind::RoomRemove, EventKind::UserCountChange,
                            EventKind::UserEnterRoom, EventKind::UserExitRoom, EventKind::ObjectMessage, EventKind::ExtensionResponse,
-                           EventKind::RequestError, EventKind::SocketError})
+                           EventKind::RoomListUpdate, EventKind::RequestError, EventKind::SocketError})
         client.AddEventListener(kind, [this](const net::Event& event) {
             events.push_back(event);
             consumed.push_back(false);
