@@ -1,5 +1,7 @@
 #include "net/FrameConnection.h"
 
+#include "engine/Log.h"
+
 namespace net {
 
 FrameConnection::FrameConnection(asio::ip::tcp::socket connected, FrameLimits frameLimits) : socket(std::move(connected)), limits(frameLimits)
@@ -99,6 +101,11 @@ void FrameConnection::sendFrame(std::string frame)
 {
     if (!open || closing)
         return;
+    // The peer would refuse it and close; better that only this one is lost.
+    if (frame.size() - frameHeaderBytes > limits.maxBodyBytes) {
+        engine::Log::write("net: a frame of ", frame.size() - frameHeaderBytes, " bytes is over the limit and was not sent");
+        return;
+    }
     queuedBytes += frame.size();
     if (queuedBytes > maxQueuedBytes) {
         fail("the peer does not read what it is sent");

@@ -32,6 +32,8 @@ public:
     FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
 
     void start(MessageHandler onMessage, CloseHandler onClose);
+    // A frame whose body is over the limit (which the peer would refuse) is
+    // logged and not sent.
     void send(const ParamObject& message);
     // Sends a frame made by encodeFrame, for messages that go to many.
     void sendFrame(std::string frame);

@@ -182,6 +182,26 @@ TEST_F(ConnectionLife, DroppedClientResumesItsSessionWithinTheWindow)
     EXPECT_FALSE(bob.has(EventKind::ConnectionLost));
 }
 
+TEST_F(ConnectionLife, RequestsMadeWhileReconnectingGoOutAfterTheResume)
+{
+    startServer(configWith(60s, 10s));
+    TcpRelay relay(server->port());
+    TestClient bob;
+    net::ClientConfig config;
+    config.retryInterval = 20ms;
+    ASSERT_TRUE(logIn(bob, "bob", relay.port(), config));
+    bob.client.CreateRoom(roomSettings("table"));
+    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+
+    relay.cut();
+    ASSERT_TRUE(bob.waitFor(EventKind::ConnectionRetry));
+    bob.client.SendExtensionRequest("meanwhile", {});
+    auto answered = bob.waitFor(EventKind::ExtensionResponse);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->params.GetUtfString("cmd"), "meanwhile");
+    EXPECT_TRUE(bob.has(EventKind::ConnectionResume));
+}
+
 TEST_F(ConnectionLife, DroppedClientPastTheWindowIsGoneAndTheExtensionTold)
 {
     startServer(configWith(60s, 300ms));
@@ -331,6 +351,40 @@ TEST_F(ConnectionLife, UnknownRequestTypeDoesNotEndTheConnection)
     peer.write(net::encodeFrame(login));
     TestClient watcher;
     ASSERT_TRUE(watcher.waitUntil([&] { return users() == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionLife, MessageOverTheFrameLimitIsDroppedNotFatal)
+{
+    gameserver::ServerConfig config = configWith(60s, 10s);
+    config.frameLimits.maxBodyBytes = 2048;
+    startServer(config);
+    net::ClientConfig clientConfig;
+    clientConfig.limits.maxBodyBytes = 2048;
+    TestClient alice;
+    TestClient bob;
+    ASSERT_TRUE(logIn(alice, "alice", 0, clientConfig));
+    ASSERT_TRUE(logIn(bob, "bob", 0, clientConfig));
+    ASSERT_NE(seatBoth(alice, bob), 0);
+
+    // The message fits; forwarded, with its sender added, it does not.
+    net::ParamObject big;
+    big.PutUtfString("s", std::string(1990, 'a'));
+    ASSERT_LE(net::encodeBody(big).size() + 40, 2048u);
+    engine::LogCapture log;
+    alice.client.SendObjectMessage(big);
+    net::ParamObject small;
+    small.PutInt("x", 0);
+    alice.client.SendObjectMessage(small);
+    auto received = bob.waitFor(EventKind::ObjectMessage);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->params.GetParamObject("message"), small);
+    EXPECT_TRUE(bob.client.IsConnected());
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.find("over the limit and was not sent") != std::string::npos; }));
 }
 
 } // namespace
