@@ -42,7 +42,7 @@ bool GameServer::Zone::lists(const std::string& group) const
 }
 
 GameServer::GameServer(asio::io_context& context, ServerConfig settings, TokenVerifier& tokenVerifier)
-    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), sweepTimer(context), acceptRetryTimer(context)
+    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), tunnelAcceptor(context), sweepTimer(context), acceptRetryTimer(context), tunnelRetryTimer(context)
 {
     for (const ZoneConfig& zone : config.zones)
         zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}, {}, {}}));
@@ -74,21 +74,35 @@ std::string GameServer::start()
     asio::ip::address address = asio::ip::make_address(config.bindAddress, error);
     if (error)
         return "bad bind address " + config.bindAddress;
-    asio::ip::tcp::endpoint endpoint(address, config.port);
-    acceptor.open(endpoint.protocol(), error);
-    if (!error)
-        acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
-    if (!error)
-        acceptor.bind(endpoint, error);
-    if (!error)
-        acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error)
-        return "cannot listen on port " + std::to_string(config.port) + ": " + error.message();
+    auto listen = [&](asio::ip::tcp::acceptor& listener, std::uint16_t port) -> std::string {
+        asio::ip::tcp::endpoint endpoint(address, port);
+        listener.open(endpoint.protocol(), error);
+        if (!error)
+            listener.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+        if (!error)
+            listener.bind(endpoint, error);
+        if (!error)
+            listener.listen(asio::socket_base::max_listen_connections, error);
+        if (error)
+            return "cannot listen on port " + std::to_string(port) + ": " + error.message();
+        return {};
+    };
+    if (std::string failed = listen(acceptor, config.port); !failed.empty())
+        return failed;
     boundPort = acceptor.local_endpoint().port();
+    if (config.tunnelPort) {
+        if (std::string failed = listen(tunnelAcceptor, *config.tunnelPort); !failed.empty())
+            return failed;
+        boundTunnelPort = tunnelAcceptor.local_endpoint().port();
+    }
     running = true;
     accept();
+    if (config.tunnelPort)
+        acceptTunnel();
     scheduleSweep();
     engine::Log::write("game server: listening on port ", boundPort, tlsContext ? " (TLS upgrade available)" : "");
+    if (config.tunnelPort)
+        engine::Log::write("game server: tunnel on port ", boundTunnelPort, " at ", net::tunnelPath);
     return {};
 }
 
@@ -99,8 +113,10 @@ void GameServer::stop()
     running = false;
     std::error_code ignored;
     acceptor.close(ignored);
+    tunnelAcceptor.close(ignored);
     sweepTimer.cancel();
     acceptRetryTimer.cancel();
+    tunnelRetryTimer.cancel();
     for (auto& [raw, peer] : peers)
         peer.connection->close();
     peers.clear();
@@ -131,12 +147,70 @@ void GameServer::accept()
             });
             return;
         }
-        auto connection = std::make_shared<net::FrameConnection>(std::move(socket), config.frameLimits);
-        net::FrameConnection* raw = connection.get();
-        peers[raw] = Peer{connection, 0, Clock::now(), connection->remoteAddress()};
-        connection->start([this, raw](net::ParamObject message) { handleMessage(raw, std::move(message)); },
-                          [this, raw](std::string_view reason) { handleClose(raw, reason); });
+        adopt(std::make_shared<net::FrameConnection>(std::move(socket), config.frameLimits));
         accept();
+    });
+}
+
+void GameServer::adopt(std::shared_ptr<net::FrameConnection> connection)
+{
+    net::FrameConnection* raw = connection.get();
+    peers[raw] = Peer{connection, 0, Clock::now(), connection->remoteAddress()};
+    connection->start([this, raw](net::ParamObject message) { handleMessage(raw, std::move(message)); },
+                      [this, raw](std::string_view reason) { handleClose(raw, reason); });
+}
+
+void GameServer::acceptTunnel()
+{
+    tunnelAcceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
+        if (!running)
+            return;
+        if (error) {
+            engine::Log::write("game server: tunnel accept failed: ", error.message());
+            tunnelRetryTimer.expires_after(std::chrono::milliseconds(100));
+            tunnelRetryTimer.async_wait([this](const std::error_code& waitError) {
+                if (!waitError && running)
+                    acceptTunnel();
+            });
+            return;
+        }
+        // The HTTP upgrade, bounded in size and time, then frames in
+        // WebSocket messages like any other connection.
+        struct Handshake {
+            Handshake(asio::ip::tcp::socket connected, asio::io_context& context)
+                : socket(std::move(connected)), buffer(net::maxHandshakeBytes), deadline(context, std::chrono::seconds(10)) {}
+            asio::ip::tcp::socket socket;
+            asio::streambuf buffer;
+            asio::steady_timer deadline;
+            std::string answer;
+        };
+        auto handshake = std::make_shared<Handshake>(std::move(socket), io);
+        handshake->deadline.async_wait([handshake](const std::error_code& waitError) {
+            std::error_code ignored;
+            if (!waitError)
+                handshake->socket.close(ignored);
+        });
+        asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, handshake](const std::error_code& readError, std::size_t headSize) {
+            if (readError || !running) {
+                handshake->deadline.cancel();
+                return;
+            }
+            std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
+            const std::optional<std::string> key = net::webSocketRequestKey(std::string_view(bytes).substr(0, headSize), net::tunnelPath);
+            handshake->answer = key ? net::webSocketResponse(*key) : "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            asio::async_write(handshake->socket, asio::buffer(handshake->answer), [this, handshake, upgraded = key.has_value(), early = bytes.substr(headSize)](const std::error_code& writeError, std::size_t) {
+                handshake->deadline.cancel();
+                if (writeError || !upgraded || !running) {
+                    std::error_code ignored;
+                    handshake->socket.close(ignored);
+                    return;
+                }
+                auto connection = std::make_shared<net::FrameConnection>(std::move(handshake->socket), config.frameLimits);
+                connection->useWebSocket(false, early);
+                adopt(std::move(connection));
+            });
+        });
+        acceptTunnel();
     });
 }
 
@@ -252,6 +326,10 @@ std::int32_t GameServer::seatOf(const Room& room, std::int32_t userId)
 
 void GameServer::handleCrypto(Peer& peer)
 {
+    if (peer.connection->isWebSocket()) {
+        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is not available over the tunnel"));
+        return;
+    }
     if (!tlsContext) {
         peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is not available on this server"));
         return;

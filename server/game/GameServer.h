@@ -40,6 +40,7 @@ public:
     // an ephemeral port (see port()). Returns a message, empty on success.
     std::string start();
     std::uint16_t port() const { return boundPort; }
+    std::uint16_t tunnelPort() const { return boundTunnelPort; }
     // Closes the listener and every connection; sessions end silently.
     void stop();
 
@@ -95,6 +96,9 @@ private:
     };
 
     void accept();
+    void acceptTunnel();
+    // Serves a connection: registers it and starts reading.
+    void adopt(std::shared_ptr<net::FrameConnection> connection);
     void sweep();
     void scheduleSweep();
     void handleMessage(net::FrameConnection* connection, net::ParamObject message);
@@ -137,10 +141,13 @@ private:
     ServerConfig config;
     TokenVerifier& verifier;
     asio::ip::tcp::acceptor acceptor;
+    asio::ip::tcp::acceptor tunnelAcceptor;
     asio::steady_timer sweepTimer;
     asio::steady_timer acceptRetryTimer;
+    asio::steady_timer tunnelRetryTimer;
     std::unique_ptr<asio::ssl::context> tlsContext;
     std::uint16_t boundPort = 0;
+    std::uint16_t boundTunnelPort = 0;
     bool running = false;
 
     std::vector<std::unique_ptr<Zone>> zones;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ZoneConfig {
 struct ServerConfig {
     std::uint16_t port = 9933;
     std::string bindAddress = "0.0.0.0";
+    // The HTTP port of the WebSocket tunnel for clients that cannot reach
+    // `port`; none unless set (callbreak-server sets 9934). 0 binds an
+    // ephemeral port.
+    std::optional<std::uint16_t> tunnelPort;
     std::vector<ZoneConfig> zones = {ZoneConfig{}};
     net::FrameLimits frameLimits;
     // A connected user (or a connection not yet logged in) that sends

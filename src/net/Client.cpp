@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "net/FrameConnection.h"
+#include "net/WebSocket.h"
 
 #include <algorithm>
 #include <deque>
@@ -89,7 +90,18 @@ public:
         if (phase != Phase::Idle)
             return;
         phase = Phase::Connecting;
+        viaTunnel = false;
+        connectAttempt();
+    }
+
+    void connectAttempt()
+    {
         open([this](bool success, const std::string& error) {
+            if (!success && !viaTunnel && config.useTunnelFallback && config.tunnelPort != 0) {
+                engine::Log::write("net client: ", error, "; trying the tunnel");
+                viaTunnel = true;
+                return connectAttempt();
+            }
             if (!success) {
                 phase = Phase::Idle;
                 push(failure(EventKind::Connection, error));
@@ -162,10 +174,13 @@ private:
     }
 
     // Resolves and connects a new socket; `done` runs on this thread.
+    // Resolves and connects a new socket to the game port, or through the
+    // tunnel once the client has fallen back to it; `done` runs here.
     void open(Opened done)
     {
         const std::uint64_t attempt = ++attempts;
-        resolver.async_resolve(config.host, std::to_string(config.port), [this, attempt, done](const std::error_code& error, asio::ip::tcp::resolver::results_type results) {
+        const std::uint16_t port = viaTunnel ? config.tunnelPort : config.port;
+        resolver.async_resolve(config.host, std::to_string(port), [this, attempt, done, port](const std::error_code& error, asio::ip::tcp::resolver::results_type results) {
             if (attempt != attempts)
                 return;
             if (error) {
@@ -173,21 +188,63 @@ private:
                 return;
             }
             auto socket = std::make_shared<asio::ip::tcp::socket>(io);
-            asio::async_connect(*socket, results, [this, attempt, done, socket](const std::error_code& connectError, const asio::ip::tcp::endpoint&) {
+            asio::async_connect(*socket, results, [this, attempt, done, socket, port](const std::error_code& connectError, const asio::ip::tcp::endpoint&) {
                 if (attempt != attempts)
                     return;
                 if (connectError) {
-                    done(false, "Cannot connect to " + config.host + ":" + std::to_string(config.port) + ": " + connectError.message());
+                    done(false, "Cannot connect to " + config.host + ":" + std::to_string(port) + ": " + connectError.message());
                     return;
                 }
-                connection = std::make_shared<FrameConnection>(std::move(*socket), config.limits);
-                listBeingRead.clear();
-                FrameConnection* raw = connection.get();
-                connection->start([this, raw](ParamObject message) { if (raw == connection.get()) receive(std::move(message)); },
-                                  [this, raw](std::string_view reason) { if (raw == connection.get()) closed(reason); });
-                done(true, {});
+                if (viaTunnel)
+                    upgradeToTunnel(attempt, std::move(*socket), done);
+                else
+                    serve(std::make_shared<FrameConnection>(std::move(*socket), config.limits), done);
             });
         });
+    }
+
+    // The WebSocket handshake on the tunnel's HTTP port.
+    void upgradeToTunnel(std::uint64_t attempt, asio::ip::tcp::socket socket, Opened done)
+    {
+        struct Handshake {
+            explicit Handshake(asio::ip::tcp::socket connected) : socket(std::move(connected)), buffer(maxHandshakeBytes) {}
+            asio::ip::tcp::socket socket;
+            asio::streambuf buffer;
+            std::string key = webSocketKey();
+            std::string request;
+        };
+        auto handshake = std::make_shared<Handshake>(std::move(socket));
+        handshake->request = webSocketRequest(config.host, tunnelPath, handshake->key);
+        asio::async_write(handshake->socket, asio::buffer(handshake->request), [this, attempt, done, handshake](const std::error_code& writeError, std::size_t) {
+            if (attempt != attempts)
+                return;
+            if (writeError) {
+                done(false, "The tunnel failed: " + writeError.message());
+                return;
+            }
+            asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, attempt, done, handshake](const std::error_code& readError, std::size_t headSize) {
+                if (attempt != attempts)
+                    return;
+                std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
+                if (readError || !webSocketResponseAccepts(std::string_view(bytes).substr(0, headSize), handshake->key)) {
+                    done(false, "The tunnel refused the connection");
+                    return;
+                }
+                auto tunnelled = std::make_shared<FrameConnection>(std::move(handshake->socket), config.limits);
+                tunnelled->useWebSocket(true, bytes.substr(headSize));
+                serve(std::move(tunnelled), done);
+            });
+        });
+    }
+
+    void serve(std::shared_ptr<FrameConnection> opened, const Opened& done)
+    {
+        connection = std::move(opened);
+        listBeingRead.clear();
+        FrameConnection* raw = connection.get();
+        connection->start([this, raw](ParamObject message) { if (raw == connection.get()) receive(std::move(message)); },
+                          [this, raw](std::string_view reason) { if (raw == connection.get()) closed(reason); });
+        done(true, {});
     }
 
     void requestTls(bool forResume)
@@ -402,6 +459,8 @@ private:
     std::string serverReason;
     bool encrypted = false;
     bool tlsForResume = false;
+    // Fell back to the tunnel; reconnections use it too.
+    bool viaTunnel = false;
     std::chrono::steady_clock::time_point retryDeadline;
     std::deque<ParamObject> backlog;
     // Room-list frames come in chunks; the list is whole at the last one.

@@ -29,9 +29,11 @@ struct ClientConfig {
     std::string zone = "Callbreak";
     // Logs every frame's type in and out.
     bool debug = false;
-    // Reaching the server through its HTTP port when the TCP port cannot be
-    // reached. Not built yet: the setting is kept and has no effect.
+    // When the game port cannot be reached, reach the same server through
+    // its WebSocket tunnel on `tunnelPort` (0: none); the game code sees no
+    // difference, except that encryption is refused over the tunnel.
     bool useTunnelFallback = false;
+    std::uint16_t tunnelPort = 9934;
     FrameLimits limits;
     // After a connection breaks without a farewell, the client reconnects
     // and resumes its session for this long, trying at this interval.

@@ -10,11 +10,48 @@ FrameConnection::FrameConnection(asio::ip::tcp::socket connected, FrameLimits fr
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
+void FrameConnection::useWebSocket(bool client, std::string alreadyRead)
+{
+    webSocketClient = client;
+    webSocket = std::make_unique<WebSocketDecoder>(!client, limits.maxBodyBytes + frameHeaderBytes);
+    webSocketRaw = std::move(alreadyRead);
+}
+
 void FrameConnection::start(MessageHandler messageHandler, CloseHandler closeHandler)
 {
     onMessage = std::move(messageHandler);
     onClose = std::move(closeHandler);
+    if (webSocket && !webSocketRaw.empty()) {
+        std::string early = std::move(webSocketRaw);
+        if (!takeWebSocketBytes(early) || !handleInput())
+            return;
+    }
     read();
+}
+
+bool FrameConnection::takeWebSocketBytes(std::string_view bytes)
+{
+    std::string data;
+    std::string replies;
+    std::string error;
+    const WebSocketDecoder::Result result = webSocket->feed(bytes, data, replies, error);
+    if (result == WebSocketDecoder::Result::Closed) {
+        fail("closed by the peer");
+        return false;
+    }
+    if (result == WebSocketDecoder::Result::Refused) {
+        fail(error);
+        return false;
+    }
+    input.resize(inputUsed);
+    input += data;
+    inputUsed = input.size();
+    if (!replies.empty()) {
+        queuedBytes += replies.size();
+        queue.push_back(std::move(replies));
+        pump();
+    }
+    return true;
 }
 
 template <class Operation>
@@ -35,6 +72,21 @@ void FrameConnection::read()
     std::size_t wanted = chunk;
     if (inputUsed >= frameHeaderBytes)
         wanted = std::max(wanted, frameHeaderBytes + decodeFrameLength(reinterpret_cast<const unsigned char*>(input.data())) - inputUsed);
+    if (webSocket) {
+        webSocketRaw.resize(chunk);
+        socket.async_read_some(asio::buffer(webSocketRaw), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+            if (!self->open)
+                return;
+            if (error) {
+                self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
+                return;
+            }
+            std::string bytes = self->webSocketRaw.substr(0, size);
+            if (self->takeWebSocketBytes(bytes) && self->handleInput())
+                self->read();
+        });
+        return;
+    }
     input.resize(inputUsed + wanted);
     withStream([this](auto& stream) {
         stream.async_read_some(asio::buffer(input.data() + inputUsed, input.size() - inputUsed), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
@@ -106,6 +158,8 @@ void FrameConnection::sendFrame(std::string frame)
         engine::Log::write("net: a frame of ", frame.size() - frameHeaderBytes, " bytes is over the limit and was not sent");
         return;
     }
+    if (webSocket)
+        frame = webSocketFrame(frame, webSocketClient);
     queuedBytes += frame.size();
     if (queuedBytes > maxQueuedBytes) {
         fail("the peer does not read what it is sent");

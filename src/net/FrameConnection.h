@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/FrameCodec.h"
+#include "net/WebSocket.h"
 
 #include <asio.hpp>
 #include <asio/ssl.hpp>
@@ -30,6 +31,12 @@ public:
     static constexpr std::size_t maxQueuedBytes = 4 * 1024 * 1024;
 
     FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
+
+    // Carries the frames inside WebSocket messages (the tunnel), from after
+    // the HTTP handshake; `alreadyRead` holds bytes read past the handshake.
+    // A client masks what it sends. Call before start().
+    void useWebSocket(bool client, std::string alreadyRead);
+    bool isWebSocket() const { return webSocket != nullptr; }
 
     void start(MessageHandler onMessage, CloseHandler onClose);
     // A frame whose body is over the limit (which the peer would refuse) is
@@ -65,6 +72,8 @@ private:
     void read();
     // Handles every whole frame in `input`; false when reading must stop.
     bool handleInput();
+    // Turns WebSocket bytes into frame bytes in `input`; false on close.
+    bool takeWebSocketBytes(std::string_view bytes);
     void pump();
     void fail(std::string_view reason);
     void startHandshake();
@@ -94,6 +103,10 @@ private:
     asio::ssl::stream_base::handshake_type tlsRole = asio::ssl::stream_base::client;
     TlsHandler tlsDone;
     std::string tlsServerName;
+
+    std::unique_ptr<WebSocketDecoder> webSocket;
+    bool webSocketClient = false;
+    std::string webSocketRaw;
 };
 
 } // namespace net
