@@ -33,7 +33,7 @@ struct Options {
     double seconds = 10.0;
     int concurrentConnects = 200;
     // Client threads, each with its own share of the players.
-    int threads = 4;
+    int threads = 8;
     int serverPid = 0;
     // Players are named load-<prefix>-<n>, so that several runs can share a server.
     std::string prefix = "0";
