@@ -136,6 +136,9 @@ private:
     User* findUser(std::int32_t userId);
     Room* findRoom(std::int32_t roomId);
     static std::int32_t seatOf(const Room& room, std::int32_t userId);
+    // Names of users, rooms and groups: 1 to maxBytes bytes, no control
+    // characters.
+    static bool isValidName(std::string_view name, std::size_t maxBytes);
 
     asio::io_context& io;
     ServerConfig config;
