@@ -338,6 +338,41 @@ TEST_F(ConnectionLife, BadFramesCloseOnlyTheirConnection)
     EXPECT_EQ(users(), 1u);
 }
 
+TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
+{
+    startServer(configWith(60s, 10s));
+    TestClient alice;
+    ASSERT_TRUE(logIn(alice, "alice"));
+    alice.client.CreateRoom(roomSettings("table"));
+    ASSERT_TRUE(alice.waitFor(EventKind::RoomJoin));
+
+    // bob logs in by hand, then asks for echoes and never reads them.
+    asio::io_context io;
+    asio::ip::tcp::socket bob(io);
+    bob.connect({asio::ip::make_address("127.0.0.1"), server->port()});
+    net::ParamObject login = net::protocol::message("login");
+    login.PutUtfString("zone", "Callbreak");
+    login.PutUtfString("user", "bob");
+    login.PutUtfString("password", "token-bob");
+    net::ParamObject create = net::protocol::message("createRoom");
+    create.PutParamObject("room", net::protocol::toParamObject(roomSettings("flood")));
+    net::ParamObject params;
+    params.PutUtfString("s", std::string(16000, 'f'));
+    net::ParamObject echo = net::protocol::message("ext");
+    echo.PutUtfString("cmd", "echo");
+    echo.PutParamObject("params", params);
+    const std::string echoFrame = net::encodeFrame(echo);
+    std::error_code error;
+    asio::write(bob, asio::buffer(net::encodeFrame(login) + net::encodeFrame(create)), error);
+    for (int i = 0; i < 4000 && !error; ++i)
+        asio::write(bob, asio::buffer(echoFrame), error);
+    EXPECT_TRUE(error) << "the server never cut the flooding peer off";
+
+    alice.client.SendExtensionRequest("still", {});
+    EXPECT_TRUE(alice.waitFor(EventKind::ExtensionResponse));
+    EXPECT_EQ(server->onServer([](gameserver::GameServer& game) { return game.connectionCount(); }), 1u);
+}
+
 TEST_F(ConnectionLife, UnknownRequestTypeDoesNotEndTheConnection)
 {
     startServer(configWith(60s, 10s));
