@@ -29,6 +29,8 @@ public:
     // Starts HTTP; false with `error` (port in use, bad certificate).
     bool startHttp(std::string& error);
     int httpPort() const { return http ? http->port() : 0; }
+    // The service's rules; null until open() has succeeded.
+    BackendCore* backendCore() { return core.get(); }
     void stop();
 
 private:

@@ -42,17 +42,19 @@ std::string serverHelpText()
        callbreak-server [options] config set KEY VALUE
        callbreak-server [options] analytics
 
-Runs the backend (accounts, profiles, live leaderboard, remote values,
-analytics) over HTTP. The commands work on the same database and exit.
+Runs the game server (TCP, the game connection) and the backend (accounts,
+profiles, live leaderboard, remote values, analytics, over HTTP) in one
+process. The commands work on the backend's database and exit.
 
+backend flags:
   --http-port N        HTTP port (default 8080; 0 picks a free one)
   --http-host ADDRESS  address to listen on (default 0.0.0.0)
   --data-dir DIR       data folder (default $XDG_DATA_HOME/callbreak-server
                        or ~/.local/share/callbreak-server)
   --db ADDRESS         sqlite:PATH (default sqlite:DATA-DIR/backend.db) or
                        postgresql://user:password@host:port/database
-  --tls-cert FILE      serve HTTPS with this certificate (PEM) ...
-  --tls-key FILE       ... and this private key (PEM)
+  --tls-cert FILE      serve HTTPS, and the game connection's encryption,
+  --tls-key FILE       with this certificate and private key (PEM)
   --idp on|off         the stand-in account sign-in provider (default on)
   --idp-key-file FILE  its ID-token signing key (default DATA-DIR/idp-signing.key,
                        made on first start)

@@ -74,6 +74,13 @@ bool ParamObject::Remove(std::string_view key)
     return true;
 }
 
+ParamObject ParamObject::FromDistinctEntries(std::vector<Entry> entries)
+{
+    ParamObject object;
+    object.entries = std::move(entries);
+    return object;
+}
+
 std::vector<std::string> ParamObject::GetKeys() const
 {
     std::vector<std::string> keys;

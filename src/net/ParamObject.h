@@ -66,6 +66,10 @@ public:
 
     bool operator==(const ParamObject& other) const = default;
 
+    // An object from entries whose keys are already known to be distinct
+    // (the wire decoder checks), without Put's search for each key.
+    static ParamObject FromDistinctEntries(std::vector<Entry> entries);
+
 private:
     template <class T>
     std::optional<T> getAs(std::string_view key) const;

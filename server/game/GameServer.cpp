@@ -1,0 +1,523 @@
+#include "server/game/GameServer.h"
+
+#include "engine/Log.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+
+namespace gameserver {
+
+namespace protocol = net::protocol;
+
+namespace {
+
+// A fresh, unguessable resume token: 128 random bits in hex.
+std::string newResumeToken()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        return {};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token.push_back(digits[byte >> 4]);
+        token.push_back(digits[byte & 15]);
+    }
+    return token;
+}
+
+} // namespace
+
+bool GameServer::isValidName(std::string_view name, std::size_t maxBytes)
+{
+    if (name.empty() || name.size() > maxBytes)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+bool GameServer::Zone::lists(const std::string& group) const
+{
+    return std::find(config.listedGroups.begin(), config.listedGroups.end(), group) != config.listedGroups.end();
+}
+
+GameServer::GameServer(asio::io_context& context, ServerConfig settings, TokenVerifier& tokenVerifier)
+    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), tunnelAcceptor(context), sweepTimer(context), acceptRetryTimer(context), tunnelRetryTimer(context)
+{
+    for (const ZoneConfig& zone : config.zones)
+        zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}, {}, {}}));
+}
+
+GameServer::~GameServer() { stop(); }
+
+void GameServer::registerExtension(std::string id, std::string className, ExtensionFactory factory)
+{
+    extensions[std::move(id)] = {std::move(className), std::move(factory)};
+}
+
+std::string GameServer::start()
+{
+    if (!config.tlsCertificateFile.empty() || !config.tlsKeyFile.empty()) {
+        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+        std::error_code error;
+        context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+        context->use_certificate_chain_file(config.tlsCertificateFile, error);
+        if (error)
+            return "cannot read the TLS certificate " + config.tlsCertificateFile + ": " + error.message();
+        context->use_private_key_file(config.tlsKeyFile, asio::ssl::context::pem, error);
+        if (error)
+            return "cannot read the TLS key " + config.tlsKeyFile + ": " + error.message();
+        tlsContext = std::move(context);
+    }
+
+    std::error_code error;
+    asio::ip::address address = asio::ip::make_address(config.bindAddress, error);
+    if (error)
+        return "bad bind address " + config.bindAddress;
+    auto listen = [&](asio::ip::tcp::acceptor& listener, std::uint16_t port) -> std::string {
+        asio::ip::tcp::endpoint endpoint(address, port);
+        listener.open(endpoint.protocol(), error);
+        if (!error)
+            listener.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+        if (!error)
+            listener.bind(endpoint, error);
+        if (!error)
+            listener.listen(asio::socket_base::max_listen_connections, error);
+        if (error)
+            return "cannot listen on port " + std::to_string(port) + ": " + error.message();
+        return {};
+    };
+    if (std::string failed = listen(acceptor, config.port); !failed.empty())
+        return failed;
+    boundPort = acceptor.local_endpoint().port();
+    if (config.tunnelPort) {
+        if (std::string failed = listen(tunnelAcceptor, *config.tunnelPort); !failed.empty())
+            return failed;
+        boundTunnelPort = tunnelAcceptor.local_endpoint().port();
+    }
+    running = true;
+    accept();
+    if (config.tunnelPort)
+        acceptTunnel();
+    scheduleSweep();
+    engine::Log::write("game server: listening on port ", boundPort, tlsContext ? " (TLS upgrade available)" : "");
+    if (config.tunnelPort)
+        engine::Log::write("game server: tunnel on port ", boundTunnelPort, " at ", net::tunnelPath);
+    return {};
+}
+
+void GameServer::stop()
+{
+    if (!running)
+        return;
+    running = false;
+    std::error_code ignored;
+    acceptor.close(ignored);
+    tunnelAcceptor.close(ignored);
+    sweepTimer.cancel();
+    acceptRetryTimer.cancel();
+    tunnelRetryTimer.cancel();
+    for (auto& [raw, peer] : peers)
+        peer.connection->close();
+    peers.clear();
+    rooms.clear();
+    users.clear();
+    usersByToken.clear();
+    for (auto& zone : zones) {
+        zone->usersByName.clear();
+        zone->listedRooms.clear();
+        zone->roomNames.clear();
+        zone->listeners.clear();
+    }
+    roomZones.clear();
+}
+
+void GameServer::accept()
+{
+    acceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
+        if (!running)
+            return;
+        if (error) {
+            // Out of descriptors, usually: wait a little rather than spin.
+            engine::Log::write("game server: accept failed: ", error.message());
+            acceptRetryTimer.expires_after(std::chrono::milliseconds(100));
+            acceptRetryTimer.async_wait([this](const std::error_code& waitError) {
+                if (!waitError && running)
+                    accept();
+            });
+            return;
+        }
+        adopt(std::make_shared<net::FrameConnection>(std::move(socket), config.frameLimits));
+        accept();
+    });
+}
+
+void GameServer::adopt(std::shared_ptr<net::FrameConnection> connection)
+{
+    net::FrameConnection* raw = connection.get();
+    peers[raw] = Peer{connection, 0, Clock::now(), connection->remoteAddress()};
+    connection->start([this, raw](net::ParamObject message) { handleMessage(raw, std::move(message)); },
+                      [this, raw](std::string_view reason) { handleClose(raw, reason); });
+}
+
+void GameServer::acceptTunnel()
+{
+    tunnelAcceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
+        if (!running)
+            return;
+        if (error) {
+            engine::Log::write("game server: tunnel accept failed: ", error.message());
+            tunnelRetryTimer.expires_after(std::chrono::milliseconds(100));
+            tunnelRetryTimer.async_wait([this](const std::error_code& waitError) {
+                if (!waitError && running)
+                    acceptTunnel();
+            });
+            return;
+        }
+        // The HTTP upgrade, bounded in size and time, then frames in
+        // WebSocket messages like any other connection.
+        struct Handshake {
+            Handshake(asio::ip::tcp::socket connected, asio::io_context& context)
+                : socket(std::move(connected)), buffer(net::maxHandshakeBytes), deadline(context, std::chrono::seconds(10)) {}
+            asio::ip::tcp::socket socket;
+            asio::streambuf buffer;
+            asio::steady_timer deadline;
+            std::string answer;
+        };
+        auto handshake = std::make_shared<Handshake>(std::move(socket), io);
+        handshake->deadline.async_wait([handshake](const std::error_code& waitError) {
+            std::error_code ignored;
+            if (!waitError)
+                handshake->socket.close(ignored);
+        });
+        asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, handshake](const std::error_code& readError, std::size_t headSize) {
+            if (readError || !running) {
+                handshake->deadline.cancel();
+                return;
+            }
+            std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
+            const std::optional<std::string> key = net::webSocketRequestKey(std::string_view(bytes).substr(0, headSize), net::tunnelPath);
+            handshake->answer = key ? net::webSocketResponse(*key) : "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            asio::async_write(handshake->socket, asio::buffer(handshake->answer), [this, handshake, upgraded = key.has_value(), early = bytes.substr(headSize)](const std::error_code& writeError, std::size_t) {
+                handshake->deadline.cancel();
+                if (writeError || !upgraded || !running) {
+                    std::error_code ignored;
+                    handshake->socket.close(ignored);
+                    return;
+                }
+                auto connection = std::make_shared<net::FrameConnection>(std::move(handshake->socket), config.frameLimits);
+                connection->useWebSocket(false, early);
+                adopt(std::move(connection));
+            });
+        });
+        acceptTunnel();
+    });
+}
+
+void GameServer::scheduleSweep()
+{
+    sweepTimer.expires_after(config.sweepInterval);
+    sweepTimer.async_wait([this](const std::error_code& error) {
+        if (error || !running)
+            return;
+        sweep();
+        scheduleSweep();
+    });
+}
+
+void GameServer::sweep()
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<std::int32_t> idle;
+    std::vector<std::int32_t> gone;
+    for (const auto& [id, user] : users) {
+        if (user.connection && now - user.lastActivity > config.idleTimeout)
+            idle.push_back(id);
+        else if (!user.connection && now - user.droppedAt > config.resumeWindow)
+            gone.push_back(id);
+    }
+    for (std::int32_t id : idle)
+        removeUser(id, protocol::reasonIdle);
+    for (std::int32_t id : gone)
+        removeUser(id, protocol::reasonUnknown);
+
+    std::vector<net::FrameConnection*> silent;
+    for (const auto& [raw, peer] : peers)
+        if (peer.userId == 0 && now - peer.lastActivity > config.idleTimeout)
+            silent.push_back(raw);
+    for (net::FrameConnection* raw : silent) {
+        net::ParamObject lost = protocol::message(protocol::connectionLost);
+        lost.PutUtfString("reason", std::string(protocol::reasonIdle));
+        raw->send(lost);
+        raw->closeAfterSending();
+        peers.erase(raw);
+    }
+}
+
+void GameServer::handleMessage(net::FrameConnection* connection, net::ParamObject message)
+{
+    auto found = peers.find(connection);
+    if (found == peers.end())
+        return;
+    Peer& peer = found->second;
+    peer.lastActivity = Clock::now();
+    const std::string type = protocol::typeOf(message);
+
+    if (type == protocol::cryptoRequest)
+        return handleCrypto(peer);
+    if (type == protocol::loginRequest)
+        return handleLogin(peer, message);
+    if (type == protocol::resumeRequest)
+        return handleResume(peer, message);
+
+    User* user = findUser(peer.userId);
+    if (user == nullptr) {
+        peer.connection->send(protocol::errorMessage(protocol::requestError, "Log in first"));
+        return;
+    }
+    user->lastActivity = peer.lastActivity;
+    if (type == protocol::joinRoomRequest)
+        handleJoin(*user, message);
+    else if (type == protocol::createRoomRequest)
+        handleCreate(*user, message);
+    else if (type == protocol::leaveRoomRequest)
+        handleLeave(*user, message);
+    else if (type == protocol::extensionRequest)
+        handleExtension(*user, message);
+    else if (type == protocol::objectMessageRequest)
+        handleObjectMessage(*user, message);
+    else if (type == protocol::logoutRequest)
+        removeUser(user->id, protocol::reasonManual);
+    else
+        peer.connection->send(protocol::errorMessage(protocol::requestError, "Unknown request \"" + type + "\""));
+}
+
+void GameServer::handleClose(net::FrameConnection* connection, std::string_view reason)
+{
+    auto found = peers.find(connection);
+    if (found == peers.end())
+        return;
+    const Peer peer = found->second;
+    peers.erase(found);
+    engine::Log::write("game server: connection from ", peer.address, " ended: ", reason);
+    User* user = findUser(peer.userId);
+    if (user == nullptr || user->connection != peer.connection)
+        return;
+    // Without a farewell the session waits for the client to come back.
+    user->connection.reset();
+    user->droppedAt = Clock::now();
+    if (config.resumeWindow.count() <= 0) {
+        removeUser(user->id, protocol::reasonUnknown);
+        return;
+    }
+    const UserInfo dropped{user->id, user->name, 0};
+    for (std::int32_t roomId : std::vector<std::int32_t>(user->rooms))
+        if (Room* room = findRoom(roomId); room && room->extension())
+            room->extension()->userDropped(UserInfo{dropped.id, dropped.name, seatOf(*room, dropped.id)});
+}
+
+std::int32_t GameServer::seatOf(const Room& room, std::int32_t userId)
+{
+    for (const UserInfo& member : room.members())
+        if (member.id == userId)
+            return member.playerId;
+    return 0;
+}
+
+void GameServer::handleCrypto(Peer& peer)
+{
+    if (peer.connection->isWebSocket()) {
+        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is not available over the tunnel"));
+        return;
+    }
+    if (!tlsContext) {
+        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is not available on this server"));
+        return;
+    }
+    if (peer.connection->isTls()) {
+        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is already on"));
+        return;
+    }
+    peer.connection->send(protocol::message(protocol::cryptoReady));
+    net::FrameConnection* raw = peer.connection.get();
+    peer.connection->startTls(*tlsContext, asio::ssl::stream_base::server, [this, raw](const std::error_code& error) {
+        if (error)
+            handleClose(raw, "TLS handshake failed: " + error.message());
+    });
+}
+
+void GameServer::handleLogin(Peer& peer, const net::ParamObject& message)
+{
+    if (peer.userId != 0) {
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "Already logged in"));
+        return;
+    }
+    auto zoneName = message.GetUtfString("zone");
+    auto name = message.GetUtfString("user");
+    auto password = message.GetUtfString("password");
+    if (!zoneName || !name || !password) {
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "The login request lacks the zone, user or password"));
+        return;
+    }
+    Zone* zone = findZone(*zoneName);
+    if (zone == nullptr) {
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "The zone \"" + *zoneName + "\" does not exist"));
+        return;
+    }
+    if (!isValidName(*name, config.maxUserNameBytes)) {
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "The user name is not valid"));
+        return;
+    }
+    if (zone->banned.contains(*name)) {
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "The user is banned"));
+        return;
+    }
+    if (!verifier.verify(*name, *password)) {
+        engine::Log::write("game server: login refused for ", *name, " from ", peer.address);
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "The user name or session token is wrong"));
+        return;
+    }
+    // A second login with the same name takes the session over.
+    auto existing = zone->usersByName.find(*name);
+    if (existing != zone->usersByName.end()) {
+        attach(peer, users.at(existing->second), protocol::loginOk);
+        return;
+    }
+    User& user = users[nextUserId];
+    user.id = nextUserId++;
+    user.name = *name;
+    user.zone = zone;
+    zone->usersByName[user.name] = user.id;
+    engine::Log::write("game server: ", user.name, " logged into ", zone->config.name, " from ", peer.address);
+    attach(peer, user, protocol::loginOk);
+}
+
+void GameServer::handleResume(Peer& peer, const net::ParamObject& message)
+{
+    auto token = message.GetUtfString("token");
+    auto found = token ? usersByToken.find(*token) : usersByToken.end();
+    if (peer.userId != 0 || found == usersByToken.end()) {
+        peer.connection->send(protocol::errorMessage(protocol::resumeError, "The session has ended"));
+        return;
+    }
+    attach(peer, users.at(found->second), protocol::resumed);
+}
+
+void GameServer::attach(Peer& peer, User& user, std::string_view answerType)
+{
+    const bool wasDropped = !user.connection;
+    if (user.connection) {
+        net::ParamObject lost = protocol::message(protocol::connectionLost);
+        lost.PutUtfString("reason", std::string(protocol::reasonKick));
+        user.connection->send(lost);
+        user.connection->closeAfterSending();
+        peers.erase(user.connection.get());
+    }
+    user.connection = peer.connection;
+    user.lastActivity = Clock::now();
+    peer.userId = user.id;
+    usersByToken.erase(user.resumeToken);
+    user.resumeToken = newResumeToken();
+    usersByToken[user.resumeToken] = user.id;
+
+    // The list comes first, so that the client has it when the answer lands.
+    sendRoomList(user);
+    updateListening(user, false);
+    net::ParamObject answer = protocol::message(answerType);
+    answer.PutParamObject("user", protocol::toParamObject(UserInfo{user.id, user.name, 0}));
+    answer.PutUtfString("zone", user.zone->config.name);
+    answer.PutUtfString("token", user.resumeToken);
+    std::vector<RoomInfo> joined;
+    for (std::int32_t roomId : user.rooms)
+        if (Room* room = findRoom(roomId))
+            joined.push_back(room->room());
+    answer.PutParamObject("joined", protocol::toParamObject(joined));
+    send(user, answer);
+
+    if (!wasDropped)
+        return;
+    for (std::int32_t roomId : std::vector<std::int32_t>(user.rooms))
+        if (Room* room = findRoom(roomId); room && room->extension())
+            room->extension()->userReturned(UserInfo{user.id, user.name, seatOf(*room, user.id)});
+}
+
+void GameServer::removeUser(std::int32_t userId, std::string_view reason)
+{
+    User* user = findUser(userId);
+    if (user == nullptr)
+        return;
+    // A leaving user needs no fresh room list on its way out.
+    user->zone->listeners.erase(userId);
+    user->leaving = true;
+    for (std::int32_t roomId : std::vector<std::int32_t>(user->rooms))
+        if (Room* room = findRoom(roomId))
+            leave(*user, *room);
+    if (user->connection) {
+        net::ParamObject lost = protocol::message(protocol::connectionLost);
+        lost.PutUtfString("reason", std::string(reason));
+        user->connection->send(lost);
+        user->connection->closeAfterSending();
+        peers.erase(user->connection.get());
+    }
+    // Rooms it made and nobody used go with it.
+    for (std::int32_t roomId : user->createdEmpty)
+        removeRoomIfEmpty(roomId);
+    engine::Log::write("game server: ", user->name, " left ", user->zone->config.name, " (", reason, ")");
+    usersByToken.erase(user->resumeToken);
+    user->zone->usersByName.erase(user->name);
+    user->zone->listeners.erase(userId);
+    users.erase(userId);
+}
+
+void GameServer::scheduleRemoval(std::int32_t userId, std::string_view reason)
+{
+    asio::post(io, [this, userId, reason = std::string(reason)] {
+        if (running)
+            removeUser(userId, reason);
+    });
+}
+
+bool GameServer::kick(std::string_view zoneName, std::string_view userName)
+{
+    Zone* zone = findZone(zoneName);
+    if (zone == nullptr)
+        return false;
+    auto found = zone->usersByName.find(std::string(userName));
+    if (found == zone->usersByName.end())
+        return false;
+    removeUser(found->second, protocol::reasonKick);
+    return true;
+}
+
+void GameServer::ban(std::string_view zoneName, std::string_view userName)
+{
+    Zone* zone = findZone(zoneName);
+    if (zone == nullptr)
+        return;
+    zone->banned.emplace(userName);
+    auto found = zone->usersByName.find(std::string(userName));
+    if (found != zone->usersByName.end())
+        removeUser(found->second, protocol::reasonBan);
+}
+
+GameServer::Zone* GameServer::findZone(std::string_view name)
+{
+    for (auto& zone : zones)
+        if (zone->config.name == name)
+            return zone.get();
+    return nullptr;
+}
+
+GameServer::User* GameServer::findUser(std::int32_t userId)
+{
+    auto found = users.find(userId);
+    return found == users.end() ? nullptr : &found->second;
+}
+
+Room* GameServer::findRoom(std::int32_t roomId)
+{
+    auto found = rooms.find(roomId);
+    return found == rooms.end() ? nullptr : found->second.get();
+}
+
+} // namespace gameserver

@@ -1,0 +1,167 @@
+// The game server: accepts connections, logs users into zones, keeps the
+// rooms and their room lists, routes object messages and extension requests,
+// and ends sessions that go idle or stay dropped too long. Everything runs on
+// the one thread that runs the io_context given to it.
+#pragma once
+
+#include "net/FrameConnection.h"
+#include "server/game/Room.h"
+#include "server/game/ServerConfig.h"
+#include "server/game/TokenVerifier.h"
+
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace gameserver {
+
+class GameServer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `verifier` must outlive the server.
+    GameServer(asio::io_context& io, ServerConfig config, TokenVerifier& verifier);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Rooms created with this extension id and class get an extension from
+    // `factory`.
+    void registerExtension(std::string id, std::string className, ExtensionFactory factory);
+
+    // Loads the TLS files when set, binds and starts accepting. Port 0 binds
+    // an ephemeral port (see port()). Returns a message, empty on success.
+    std::string start();
+    std::uint16_t port() const { return boundPort; }
+    std::uint16_t tunnelPort() const { return boundTunnelPort; }
+    // Closes the listener and every connection; sessions end silently.
+    void stop();
+
+    // Operator actions. Each answers false when no such user is logged in.
+    bool kick(std::string_view zone, std::string_view userName);
+    // Bans the name for the life of the process and throws it out when on.
+    void ban(std::string_view zone, std::string_view userName);
+
+    std::size_t connectionCount() const { return peers.size(); }
+    std::size_t userCount() const { return users.size(); }
+    std::size_t roomCount() const { return rooms.size(); }
+
+private:
+    friend class Room;
+
+    struct Zone {
+        ZoneConfig config;
+        std::unordered_map<std::string, std::int32_t> usersByName;
+        // The rooms of the listed groups, in creation order: the room list.
+        std::vector<std::int32_t> listedRooms;
+        std::unordered_set<std::string> roomNames;
+        // Users that follow the room list: logged in and in no game room.
+        // Players at a table are left out, so that seating thousands of
+        // players does not tell thousands of others each time.
+        std::unordered_set<std::int32_t> listeners;
+        std::set<std::string, std::less<>> banned;
+        bool lists(const std::string& group) const;
+    };
+
+    struct User {
+        std::int32_t id = 0;
+        std::string name;
+        Zone* zone = nullptr;
+        std::shared_ptr<net::FrameConnection> connection; // empty while dropped
+        std::vector<std::int32_t> rooms;                  // join order; the last is the last joined
+        std::vector<std::int32_t> createdEmpty;           // rooms it created without joining
+        Clock::time_point lastActivity;
+        Clock::time_point droppedAt;
+        std::string resumeToken;
+        bool leaving = false;
+    };
+
+    struct Peer {
+        std::shared_ptr<net::FrameConnection> connection;
+        std::int32_t userId = 0; // 0 until logged in
+        Clock::time_point lastActivity;
+        std::string address;
+    };
+
+    struct ExtensionKind {
+        std::string className;
+        ExtensionFactory factory;
+    };
+
+    void accept();
+    void acceptTunnel();
+    // Serves a connection: registers it and starts reading.
+    void adopt(std::shared_ptr<net::FrameConnection> connection);
+    void sweep();
+    void scheduleSweep();
+    void handleMessage(net::FrameConnection* connection, net::ParamObject message);
+    void handleClose(net::FrameConnection* connection, std::string_view reason);
+
+    void handleCrypto(Peer& peer);
+    void handleLogin(Peer& peer, const net::ParamObject& message);
+    void handleResume(Peer& peer, const net::ParamObject& message);
+    void handleJoin(User& user, const net::ParamObject& message);
+    void handleCreate(User& user, const net::ParamObject& message);
+    void handleLeave(User& user, const net::ParamObject& message);
+    void handleExtension(User& user, const net::ParamObject& message);
+    void handleObjectMessage(User& user, const net::ParamObject& message);
+
+    // Binds `peer` to the user's session, replacing any connection it had.
+    void attach(Peer& peer, User& user, std::string_view answerType);
+    void join(User& user, Room& room);
+    void leave(User& user, Room& room);
+    // Ends the session: leaves every room, tells the client `reason` when it
+    // is still connected, and forgets the user.
+    void removeUser(std::int32_t userId, std::string_view reason);
+    void scheduleRemoval(std::int32_t userId, std::string_view reason);
+    void removeRoomIfEmpty(std::int32_t roomId);
+
+    void send(const User& user, const net::ParamObject& message);
+    void sendToZone(const Zone& zone, const std::string& group, const net::ParamObject& message);
+    void sendExtensionResponse(std::int32_t userId, std::int32_t roomId, std::string_view command, const ParamObject& params);
+    void sendRoomUpdate(const Room& room);
+    // Sends the whole room list as "roomList" frames.
+    void sendRoomList(const User& user);
+    // Starts or stops the user's room-list events as it sits in game rooms
+    // or not; one that starts again gets the list afresh when asked.
+    void updateListening(User& user, bool sendListWhenStarting = true);
+    Zone* findZone(std::string_view name);
+    User* findUser(std::int32_t userId);
+    Room* findRoom(std::int32_t roomId);
+    static std::int32_t seatOf(const Room& room, std::int32_t userId);
+    // Names of users, rooms and groups: 1 to maxBytes bytes, no control
+    // characters.
+    static bool isValidName(std::string_view name, std::size_t maxBytes);
+
+    asio::io_context& io;
+    ServerConfig config;
+    TokenVerifier& verifier;
+    asio::ip::tcp::acceptor acceptor;
+    asio::ip::tcp::acceptor tunnelAcceptor;
+    asio::steady_timer sweepTimer;
+    asio::steady_timer acceptRetryTimer;
+    asio::steady_timer tunnelRetryTimer;
+    std::unique_ptr<asio::ssl::context> tlsContext;
+    std::uint16_t boundPort = 0;
+    std::uint16_t boundTunnelPort = 0;
+    bool running = false;
+
+    std::vector<std::unique_ptr<Zone>> zones;
+    std::map<std::string, ExtensionKind, std::less<>> extensions;
+    std::unordered_map<net::FrameConnection*, Peer> peers;
+    std::unordered_map<std::int32_t, User> users;
+    std::unordered_map<std::string, std::int32_t> usersByToken;
+    std::unordered_map<std::int32_t, std::unique_ptr<Room>> rooms;
+    std::unordered_map<std::int32_t, Zone*> roomZones;
+    std::int32_t nextUserId = 1;
+    std::int32_t nextRoomId = 1;
+};
+
+} // namespace gameserver

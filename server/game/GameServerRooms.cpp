@@ -1,0 +1,280 @@
+// The room half of the game server: join, create, leave, the traffic inside
+// rooms, and the room list with its followers.
+#include "server/game/GameServer.h"
+
+#include <algorithm>
+
+namespace gameserver {
+
+namespace protocol = net::protocol;
+
+void GameServer::handleJoin(User& user, const net::ParamObject& message)
+{
+    auto roomId = message.GetInt("id");
+    Room* room = roomId ? findRoom(*roomId) : nullptr;
+    if (room == nullptr || roomZones.at(room->id()) != user.zone) {
+        send(user, protocol::errorMessage(protocol::roomJoinError, "The room does not exist"));
+        return;
+    }
+    if (room->contains(user.id)) {
+        // Joining again (after a reconnection, say) confirms the seat.
+        std::erase(user.rooms, room->id());
+        user.rooms.push_back(room->id());
+        net::ParamObject joined = protocol::message(protocol::roomJoined);
+        joined.PutParamObject("room", protocol::toParamObject(room->room()));
+        joined.PutInt("playerId", seatOf(*room, user.id));
+        send(user, joined);
+        return;
+    }
+    if (room->isFull()) {
+        send(user, protocol::errorMessage(protocol::roomJoinError, "The room is full"));
+        return;
+    }
+    if (user.rooms.size() >= config.maxRoomsPerUser) {
+        send(user, protocol::errorMessage(protocol::roomJoinError, "You are in too many rooms"));
+        return;
+    }
+    if (!room->settings().password.empty() && message.GetUtfString("password").value_or("") != room->settings().password) {
+        send(user, protocol::errorMessage(protocol::roomJoinError, "The room password is wrong"));
+        return;
+    }
+    join(user, *room);
+}
+
+void GameServer::handleCreate(User& user, const net::ParamObject& message)
+{
+    auto requested = message.GetParamObject("room");
+    std::optional<protocol::RoomSettings> settings = requested ? protocol::roomSettingsFromParamObject(*requested) : std::nullopt;
+    auto refuse = [&](std::string_view text) { send(user, protocol::errorMessage(protocol::roomCreateError, text)); };
+    if (!settings || !isValidName(settings->name, config.maxRoomNameBytes) || !isValidName(settings->group, config.maxRoomNameBytes) ||
+        settings->maxUsers < 1 || settings->maxUsers > config.maxUsersPerRoom || settings->maxSpectators < 0 ||
+        settings->maxSpectators > config.maxUsersPerRoom)
+        return refuse("The room settings are not valid");
+    Zone& zone = *user.zone;
+    if (zone.roomNames.contains(settings->name))
+        return refuse("A room with that name exists");
+    const bool joining = message.GetBool("join").value_or(true);
+    const auto leaveId = message.GetInt("leaveId");
+    std::erase_if(user.createdEmpty, [&](std::int32_t roomId) {
+        Room* created = findRoom(roomId);
+        return created == nullptr || !created->members().empty();
+    });
+    const bool leavesOne = leaveId && std::find(user.rooms.begin(), user.rooms.end(), *leaveId) != user.rooms.end();
+    if (joining && user.rooms.size() - (leavesOne ? 1 : 0) >= config.maxRoomsPerUser)
+        return refuse("You are in too many rooms");
+    if (!joining && user.createdEmpty.size() >= config.maxRoomsPerUser)
+        return refuse("You have too many empty rooms");
+    const ExtensionKind* kind = nullptr;
+    if (!settings->extensionId.empty()) {
+        auto found = extensions.find(settings->extensionId);
+        if (found == extensions.end() || found->second.className != settings->extensionClass)
+            return refuse("The room extension does not exist");
+        kind = &found->second;
+    }
+
+    const std::int32_t roomId = nextRoomId++;
+    auto created = std::make_unique<Room>(*this, io, roomId, std::move(*settings));
+    Room& room = *created;
+    rooms.emplace(roomId, std::move(created));
+    roomZones[roomId] = &zone;
+    zone.roomNames.insert(room.settings().name);
+    if (zone.lists(room.settings().group))
+        zone.listedRooms.push_back(roomId);
+    if (kind != nullptr)
+        room.setExtension(kind->factory(room));
+    net::ParamObject added = protocol::message(protocol::roomAdded);
+    added.PutParamObject("room", protocol::toParamObject(room.listing()));
+    sendToZone(zone, room.settings().group, added);
+    // The creator hears of its room even when it follows no room list.
+    if (!zone.lists(room.settings().group) || !zone.listeners.contains(user.id))
+        send(user, added);
+
+    if (!joining) {
+        user.createdEmpty.push_back(roomId);
+        return;
+    }
+    if (leavesOne)
+        leave(user, *findRoom(*leaveId));
+    join(user, room);
+}
+
+void GameServer::handleLeave(User& user, const net::ParamObject& message)
+{
+    std::int32_t roomId = message.GetInt("id").value_or(user.rooms.empty() ? 0 : user.rooms.back());
+    Room* room = findRoom(roomId);
+    if (room == nullptr || !room->contains(user.id)) {
+        send(user, protocol::errorMessage(protocol::requestError, "You are not in that room"));
+        return;
+    }
+    leave(user, *room);
+}
+
+void GameServer::handleExtension(User& user, const net::ParamObject& message)
+{
+    auto command = message.GetUtfString("cmd");
+    std::int32_t roomId = message.GetInt("roomId").value_or(user.rooms.empty() ? 0 : user.rooms.back());
+    Room* room = findRoom(roomId);
+    if (!command) {
+        send(user, protocol::errorMessage(protocol::requestError, "The extension request lacks a command"));
+        return;
+    }
+    if (room == nullptr || !room->contains(user.id)) {
+        send(user, protocol::errorMessage(protocol::requestError, "You are not in that room"));
+        return;
+    }
+    if (room->extension() == nullptr) {
+        send(user, protocol::errorMessage(protocol::requestError, "The room has no extension"));
+        return;
+    }
+    room->extension()->handleRequest(*command, UserInfo{user.id, user.name, seatOf(*room, user.id)}, message.GetParamObject("params").value_or(ParamObject{}));
+}
+
+void GameServer::handleObjectMessage(User& user, const net::ParamObject& message)
+{
+    std::int32_t roomId = message.GetInt("roomId").value_or(user.rooms.empty() ? 0 : user.rooms.back());
+    Room* room = findRoom(roomId);
+    if (room == nullptr || !room->contains(user.id)) {
+        send(user, protocol::errorMessage(protocol::requestError, "You are not in that room"));
+        return;
+    }
+    net::ParamObject forwarded = protocol::message(protocol::objectMessage);
+    forwarded.PutInt("roomId", roomId);
+    forwarded.PutParamObject("sender", protocol::toParamObject(UserInfo{user.id, user.name, seatOf(*room, user.id)}));
+    forwarded.PutParamObject("params", message.GetParamObject("params").value_or(ParamObject{}));
+    const std::string frame = net::encodeFrame(forwarded);
+    for (const UserInfo& member : room->members())
+        if (member.id != user.id)
+            if (User* recipient = findUser(member.id); recipient && recipient->connection)
+                recipient->connection->sendFrame(frame);
+}
+
+void GameServer::join(User& user, Room& room)
+{
+    const std::int32_t seat = room.add(user.id, user.name);
+    user.rooms.push_back(room.id());
+    const UserInfo entered{user.id, user.name, seat};
+
+    net::ParamObject enteredMessage = protocol::message(protocol::userEntered);
+    enteredMessage.PutInt("roomId", room.id());
+    enteredMessage.PutParamObject("user", protocol::toParamObject(entered));
+    const std::string frame = net::encodeFrame(enteredMessage);
+    for (const UserInfo& member : room.members())
+        if (member.id != user.id)
+            if (User* other = findUser(member.id); other && other->connection)
+                other->connection->sendFrame(frame);
+
+    net::ParamObject joined = protocol::message(protocol::roomJoined);
+    joined.PutParamObject("room", protocol::toParamObject(room.room()));
+    joined.PutInt("playerId", seat);
+    send(user, joined);
+    updateListening(user);
+    sendRoomUpdate(room);
+    if (room.extension())
+        room.extension()->userJoined(entered);
+}
+
+void GameServer::leave(User& user, Room& room)
+{
+    const UserInfo left{user.id, user.name, seatOf(room, user.id)};
+    net::ParamObject leftMessage = protocol::message(protocol::userLeft);
+    leftMessage.PutInt("roomId", room.id());
+    leftMessage.PutParamObject("user", protocol::toParamObject(left));
+    const std::string frame = net::encodeFrame(leftMessage);
+    // The leaver hears it too: that is how a client learns it is out.
+    for (const UserInfo& member : room.members())
+        if (User* other = findUser(member.id); other && other->connection)
+            other->connection->sendFrame(frame);
+    room.remove(user.id);
+    std::erase(user.rooms, room.id());
+    if (room.extension())
+        room.extension()->userLeft(left);
+    sendRoomUpdate(room);
+    removeRoomIfEmpty(room.id());
+    updateListening(user);
+}
+
+void GameServer::removeRoomIfEmpty(std::int32_t roomId)
+{
+    Room* room = findRoom(roomId);
+    if (room == nullptr || !room->members().empty())
+        return;
+    Zone& zone = *roomZones.at(roomId);
+    const std::string group = room->settings().group;
+    zone.roomNames.erase(room->settings().name);
+    if (zone.lists(group))
+        std::erase(zone.listedRooms, roomId);
+    roomZones.erase(roomId);
+    rooms.erase(roomId);
+    net::ParamObject removed = protocol::message(protocol::roomRemoved);
+    removed.PutInt("id", roomId);
+    sendToZone(zone, group, removed);
+}
+
+void GameServer::send(const User& user, const net::ParamObject& message)
+{
+    if (user.connection)
+        user.connection->send(message);
+}
+
+void GameServer::sendToZone(const Zone& zone, const std::string& group, const net::ParamObject& message)
+{
+    if (!zone.lists(group))
+        return;
+    const std::string frame = net::encodeFrame(message);
+    for (std::int32_t id : zone.listeners)
+        if (User* user = findUser(id); user && user->connection)
+            user->connection->sendFrame(frame);
+}
+
+void GameServer::sendExtensionResponse(std::int32_t userId, std::int32_t roomId, std::string_view command, const ParamObject& params)
+{
+    User* user = findUser(userId);
+    if (user == nullptr || !user->connection)
+        return;
+    net::ParamObject response = protocol::message(protocol::extensionResponse);
+    response.PutUtfString("cmd", std::string(command));
+    response.PutInt("roomId", roomId);
+    response.PutParamObject("params", params);
+    user->connection->send(response);
+}
+
+void GameServer::sendRoomUpdate(const Room& room)
+{
+    net::ParamObject update = protocol::message(protocol::roomUpdated);
+    update.PutInt("id", room.id());
+    update.PutInt("userCount", static_cast<std::int32_t>(room.members().size()));
+    update.PutInt("spectatorCount", 0);
+    sendToZone(*roomZones.at(room.id()), room.settings().group, update);
+}
+
+void GameServer::sendRoomList(const User& user)
+{
+    const Zone& zone = *user.zone;
+    std::size_t sent = 0;
+    do {
+        std::vector<RoomInfo> chunk;
+        for (; sent < zone.listedRooms.size() && chunk.size() < protocol::roomsPerListFrame; ++sent)
+            chunk.push_back(rooms.at(zone.listedRooms[sent])->listing());
+        net::ParamObject list = protocol::message(protocol::roomList);
+        list.PutParamObject("rooms", protocol::toParamObject(chunk));
+        list.PutBool("last", sent == zone.listedRooms.size());
+        send(user, list);
+    } while (sent < zone.listedRooms.size());
+}
+
+void GameServer::updateListening(User& user, bool sendListWhenStarting)
+{
+    if (user.leaving)
+        return;
+    const bool atTable = std::any_of(user.rooms.begin(), user.rooms.end(), [&](std::int32_t roomId) {
+        Room* room = findRoom(roomId);
+        return room && room->settings().isGame;
+    });
+    if (atTable) {
+        user.zone->listeners.erase(user.id);
+    } else if (user.zone->listeners.insert(user.id).second && sendListWhenStarting) {
+        sendRoomList(user);
+    }
+}
+
+} // namespace gameserver

@@ -1,0 +1,131 @@
+#include "server/game/GameService.h"
+
+#include "engine/Log.h"
+#include "server/game/EchoExtension.h"
+
+#include <sys/resource.h>
+
+#include <charconv>
+
+namespace gameserver {
+namespace {
+
+template <class Number>
+bool parseNumber(std::string_view text, Number& value)
+{
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string gameServerUsage()
+{
+    return "game server flags:\n"
+           "  --port N               TCP port of the game server (default 9933; 0 picks one)\n"
+           "  --bind ADDRESS         address to listen on (default 0.0.0.0)\n"
+           "  --tunnel-port N        HTTP port of the WebSocket tunnel for clients that cannot reach --port (default 9934)\n"
+           "  --no-tunnel            no tunnel\n"
+           "  --zone NAME            name of the zone (default Callbreak)\n"
+           "  --idle-timeout S       seconds of silence before a user is removed as idle (default 120)\n"
+           "  --resume-window S      seconds a dropped user may come back (default 30)\n"
+           "  --max-frame-bytes N    largest frame body accepted (default 65536)\n"
+           "  --tls-cert FILE        PEM certificate chain for the encryption upgrade\n"
+           "  --tls-key FILE         PEM private key for the encryption upgrade\n"
+           "  --accept-any-login     accept every login token (local play and load tests only)\n";
+}
+
+ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
+{
+    ParsedFlags parsed;
+    ServerConfig& config = parsed.options.config;
+    config.tunnelPort = 9934;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view flag = arguments[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = std::string(flag) + " needs a value";
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        auto number = [&](auto& out) {
+            std::string_view text;
+            if (!value(text))
+                return;
+            if (!parseNumber(text, out))
+                parsed.error = std::string(flag) + ": not a number: " + std::string(text);
+        };
+        auto seconds = [&](std::chrono::milliseconds& out) {
+            double count = 0;
+            number(count);
+            if (parsed.error.empty() && count < 0)
+                parsed.error = std::string(flag) + " must not be negative";
+            out = std::chrono::milliseconds(static_cast<std::int64_t>(count * 1000));
+        };
+        std::string_view text;
+        if (flag == "--help" || flag == "-h")
+            parsed.help = true;
+        else if (flag == "--port")
+            number(config.port);
+        else if (flag == "--tunnel-port") {
+            std::uint16_t port = 0;
+            number(port);
+            config.tunnelPort = port;
+        } else if (flag == "--no-tunnel")
+            config.tunnelPort.reset();
+        else if (flag == "--bind" && value(text))
+            config.bindAddress = text;
+        else if (flag == "--zone" && value(text))
+            config.zones = {ZoneConfig{std::string(text), ZoneConfig{}.listedGroups}};
+        else if (flag == "--idle-timeout")
+            seconds(config.idleTimeout);
+        else if (flag == "--resume-window")
+            seconds(config.resumeWindow);
+        else if (flag == "--max-frame-bytes")
+            number(config.frameLimits.maxBodyBytes);
+        else if (flag == "--tls-cert" && value(text))
+            config.tlsCertificateFile = text;
+        else if (flag == "--tls-key" && value(text))
+            config.tlsKeyFile = text;
+        else if (flag == "--accept-any-login")
+            parsed.options.acceptAnyLogin = true;
+        else if (parsed.error.empty() && flag != "--bind" && flag != "--zone" && flag != "--tls-cert" && flag != "--tls-key")
+            parsed.rest.emplace_back(flag);
+        if (!parsed.error.empty())
+            break;
+    }
+    return parsed;
+}
+
+GameService::GameService(asio::io_context& io, GameServiceOptions options, TokenVerifier* verifier)
+{
+    if (verifier == nullptr) {
+        if (options.acceptAnyLogin)
+            ownVerifier = std::make_unique<AcceptAnyTokenVerifier>();
+        else
+            ownVerifier = std::make_unique<RefuseAllTokenVerifier>();
+        verifier = ownVerifier.get();
+    }
+    if (options.acceptAnyLogin)
+        engine::Log::write("game server: WARNING: every login token is accepted (--accept-any-login)");
+    else if (ownVerifier)
+        engine::Log::write("game server: no token verifier configured; every login is refused");
+    gameServer = std::make_unique<GameServer>(io, std::move(options.config), *verifier);
+    gameServer->registerExtension(std::string(EchoExtension::id), std::string(EchoExtension::className),
+                                  [](RoomContext& room) { return std::make_unique<EchoExtension>(room); });
+}
+
+std::string GameService::start()
+{
+    // Every player is a descriptor: take all the process may have.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return gameServer->start();
+}
+
+} // namespace gameserver

@@ -1,0 +1,107 @@
+#include "server/game/Room.h"
+
+#include "server/game/GameServer.h"
+
+#include <algorithm>
+
+namespace gameserver {
+
+Room::Room(GameServer& owner, asio::io_context& context, std::int32_t id, net::protocol::RoomSettings settings)
+    : server(owner), io(context), roomId(id), roomSettings(std::move(settings))
+{
+}
+
+Room::~Room()
+{
+    for (auto& [id, timer] : timers)
+        timer->cancel();
+    // The extension goes first, while the room it may still touch exists.
+    roomExtension.reset();
+}
+
+bool Room::contains(std::int32_t userId) const
+{
+    return std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.id == userId; });
+}
+
+std::int32_t Room::add(std::int32_t userId, const std::string& name)
+{
+    std::int32_t seat = 1;
+    while (std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; }))
+        ++seat;
+    users.push_back({userId, name, seat});
+    return seat;
+}
+
+void Room::remove(std::int32_t userId)
+{
+    std::erase_if(users, [&](const UserInfo& user) { return user.id == userId; });
+}
+
+RoomInfo Room::listing() const
+{
+    RoomInfo info;
+    info.id = roomId;
+    info.name = roomSettings.name;
+    info.group = roomSettings.group;
+    info.isGame = roomSettings.isGame;
+    info.isHidden = roomSettings.isHidden;
+    info.isPasswordProtected = !roomSettings.password.empty();
+    info.maxUsers = roomSettings.maxUsers;
+    info.maxSpectators = roomSettings.maxSpectators;
+    info.userCount = static_cast<std::int32_t>(users.size());
+    info.spectatorCount = 0;
+    return info;
+}
+
+RoomInfo Room::room() const
+{
+    RoomInfo info = listing();
+    info.users = users;
+    return info;
+}
+
+void Room::send(std::string_view command, const ParamObject& params, const std::vector<std::int32_t>& userIds)
+{
+    for (std::int32_t userId : userIds)
+        if (contains(userId))
+            server.sendExtensionResponse(userId, roomId, command, params);
+}
+
+void Room::sendToRoom(std::string_view command, const ParamObject& params)
+{
+    for (const UserInfo& user : users)
+        server.sendExtensionResponse(user.id, roomId, command, params);
+}
+
+void Room::kick(std::int32_t userId)
+{
+    if (contains(userId))
+        server.scheduleRemoval(userId, net::protocol::reasonKick);
+}
+
+RoomContext::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<void()> callback)
+{
+    TimerId timerId = nextTimer++;
+    auto timer = std::make_unique<asio::steady_timer>(io, delay);
+    timer->async_wait([this, timerId, living = std::weak_ptr<bool>(alive), callback = std::move(callback)](const std::error_code& error) {
+        auto flag = living.lock();
+        if (error || !flag || !*flag)
+            return;
+        timers.erase(timerId);
+        callback();
+    });
+    timers.emplace(timerId, std::move(timer));
+    return timerId;
+}
+
+void Room::cancelTimer(TimerId timer)
+{
+    auto found = timers.find(timer);
+    if (found == timers.end())
+        return;
+    found->second->cancel();
+    timers.erase(found);
+}
+
+} // namespace gameserver

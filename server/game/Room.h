@@ -1,0 +1,57 @@
+// One room of a zone: its settings, its users with their seat numbers, its
+// extension and the extension's timers.
+#pragma once
+
+#include "server/game/RoomExtension.h"
+
+#include <asio.hpp>
+
+#include <map>
+#include <memory>
+
+namespace gameserver {
+
+class GameServer;
+
+class Room final : public RoomContext {
+public:
+    Room(GameServer& server, asio::io_context& io, std::int32_t id, net::protocol::RoomSettings settings);
+    ~Room() override;
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+
+    std::int32_t id() const { return roomId; }
+    const net::protocol::RoomSettings& settings() const { return roomSettings; }
+    const std::vector<UserInfo>& members() const { return users; }
+    bool contains(std::int32_t userId) const;
+    bool isFull() const { return static_cast<std::int32_t>(users.size()) >= roomSettings.maxUsers; }
+    // Seats the user on the lowest free seat number; answers it.
+    std::int32_t add(std::int32_t userId, const std::string& name);
+    void remove(std::int32_t userId);
+    // The room as the room list shows it: without its users.
+    RoomInfo listing() const;
+
+    void setExtension(std::unique_ptr<RoomExtension> created) { roomExtension = std::move(created); }
+    RoomExtension* extension() const { return roomExtension.get(); }
+
+    RoomInfo room() const override;
+    void send(std::string_view command, const ParamObject& params, const std::vector<std::int32_t>& userIds) override;
+    void sendToRoom(std::string_view command, const ParamObject& params) override;
+    void kick(std::int32_t userId) override;
+    TimerId startTimer(std::chrono::milliseconds delay, std::function<void()> callback) override;
+    void cancelTimer(TimerId timer) override;
+
+private:
+    GameServer& server;
+    asio::io_context& io;
+    std::int32_t roomId;
+    net::protocol::RoomSettings roomSettings;
+    std::vector<UserInfo> users;
+    std::unique_ptr<RoomExtension> roomExtension;
+    std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
+    TimerId nextTimer = 1;
+    // Timer handlers check this, since the room may be gone when they run.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace gameserver

@@ -1,0 +1,49 @@
+// The settings of the game server, with the values it runs with when given
+// none.
+#pragma once
+
+#include "net/FrameCodec.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gameserver {
+
+struct ZoneConfig {
+    std::string name = "Callbreak";
+    // Rooms of these groups make up the zone's room list.
+    std::vector<std::string> listedGroups = {"games", "default"};
+};
+
+struct ServerConfig {
+    std::uint16_t port = 9933;
+    std::string bindAddress = "0.0.0.0";
+    // The HTTP port of the WebSocket tunnel for clients that cannot reach
+    // `port`; none unless set (callbreak-server sets 9934). 0 binds an
+    // ephemeral port.
+    std::optional<std::uint16_t> tunnelPort;
+    std::vector<ZoneConfig> zones = {ZoneConfig{}};
+    net::FrameLimits frameLimits;
+    // A connected user (or a connection not yet logged in) that sends
+    // nothing for this long is removed with the reason "idle".
+    std::chrono::milliseconds idleTimeout{std::chrono::seconds(120)};
+    // How long a user whose connection broke keeps its session and seats.
+    std::chrono::milliseconds resumeWindow{std::chrono::seconds(30)};
+    // How often idle users and ended sessions are looked for.
+    std::chrono::milliseconds sweepInterval{std::chrono::seconds(1)};
+    // PEM files for the TLS upgrade; without them the upgrade is refused.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
+    std::size_t maxUserNameBytes = 64;
+    std::size_t maxRoomNameBytes = 64;
+    std::int32_t maxUsersPerRoom = 64;
+    // A user sits in at most this many rooms at once, and keeps at most this
+    // many rooms it created without joining; more would let one client fill
+    // the server with rooms.
+    std::size_t maxRoomsPerUser = 8;
+};
+
+} // namespace gameserver

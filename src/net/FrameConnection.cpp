@@ -1,0 +1,309 @@
+#include "net/FrameConnection.h"
+
+#include "engine/Log.h"
+
+namespace net {
+
+FrameConnection::FrameConnection(asio::ip::tcp::socket connected, FrameLimits frameLimits) : socket(std::move(connected)), limits(frameLimits)
+{
+    std::error_code ignored;
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+}
+
+void FrameConnection::useWebSocket(bool client, std::string alreadyRead)
+{
+    webSocketClient = client;
+    webSocket = std::make_unique<WebSocketDecoder>(!client, limits.maxBodyBytes + frameHeaderBytes);
+    webSocketRaw = std::move(alreadyRead);
+}
+
+void FrameConnection::start(MessageHandler messageHandler, CloseHandler closeHandler)
+{
+    onMessage = std::move(messageHandler);
+    onClose = std::move(closeHandler);
+    if (webSocket && !webSocketRaw.empty()) {
+        std::string early = std::move(webSocketRaw);
+        if (!takeWebSocketBytes(early) || !handleInput())
+            return;
+    }
+    read();
+}
+
+bool FrameConnection::takeWebSocketBytes(std::string_view bytes)
+{
+    std::string data;
+    std::string replies;
+    std::string error;
+    const WebSocketDecoder::Result result = webSocket->feed(bytes, data, replies, error);
+    if (result == WebSocketDecoder::Result::Closed) {
+        fail("closed by the peer");
+        return false;
+    }
+    if (result == WebSocketDecoder::Result::Refused) {
+        fail(error);
+        return false;
+    }
+    input.resize(inputUsed);
+    input += data;
+    inputUsed = input.size();
+    if (!replies.empty()) {
+        queuedBytes += replies.size();
+        queue.push_back(std::move(replies));
+        pump();
+    }
+    return true;
+}
+
+template <class Operation>
+void FrameConnection::withStream(Operation&& operation)
+{
+    if (tls)
+        operation(*tls);
+    else
+        operation(socket);
+}
+
+void FrameConnection::read()
+{
+    // Room for the rest of the frame under way, and at least a small chunk:
+    // one read usually brings several frames, and an idle connection keeps
+    // no more than this.
+    constexpr std::size_t chunk = 512;
+    std::size_t wanted = chunk;
+    if (inputUsed >= frameHeaderBytes)
+        wanted = std::max(wanted, frameHeaderBytes + decodeFrameLength(reinterpret_cast<const unsigned char*>(input.data())) - inputUsed);
+    if (webSocket) {
+        webSocketRaw.resize(chunk);
+        socket.async_read_some(asio::buffer(webSocketRaw), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+            if (!self->open)
+                return;
+            if (error) {
+                self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
+                return;
+            }
+            std::string bytes = self->webSocketRaw.substr(0, size);
+            if (self->takeWebSocketBytes(bytes) && self->handleInput())
+                self->read();
+        });
+        return;
+    }
+    input.resize(inputUsed + wanted);
+    withStream([this](auto& stream) {
+        stream.async_read_some(asio::buffer(input.data() + inputUsed, input.size() - inputUsed), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+            if (!self->open)
+                return;
+            if (error) {
+                self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
+                return;
+            }
+            self->inputUsed += size;
+            if (self->handleInput())
+                self->read();
+        });
+    });
+}
+
+bool FrameConnection::handleInput()
+{
+    std::size_t offset = 0;
+    bool keepReading = true;
+    while (keepReading && inputUsed - offset >= frameHeaderBytes) {
+        const std::uint32_t length = decodeFrameLength(reinterpret_cast<const unsigned char*>(input.data() + offset));
+        if (length > limits.maxBodyBytes) {
+            fail("the frame is larger than the limit");
+            return false;
+        }
+        if (inputUsed - offset < frameHeaderBytes + length)
+            break;
+        DecodedBody decoded = decodeBody(std::string_view(input.data() + offset + frameHeaderBytes, length), limits);
+        offset += frameHeaderBytes + length;
+        if (!decoded.object) {
+            fail(decoded.error);
+            return false;
+        }
+        const bool wasTls = tls != nullptr;
+        onMessage(std::move(*decoded.object));
+        if (!open)
+            return false;
+        // The handler asked for TLS: the handshake resumes reading when done.
+        if (tlsPending || (tls && !wasTls)) {
+            if (offset != inputUsed) {
+                fail("bytes came before the encryption upgrade");
+                return false;
+            }
+            readingPaused = true;
+            keepReading = false;
+        }
+    }
+    input.erase(0, offset);
+    inputUsed -= offset;
+    // An idle connection should not keep the largest frame it ever got.
+    if (inputUsed == 0 && input.capacity() > 4096)
+        std::string().swap(input);
+    return keepReading;
+}
+
+void FrameConnection::send(const ParamObject& message)
+{
+    if (open && !closing)
+        sendFrame(encodeFrame(message));
+}
+
+void FrameConnection::sendFrame(std::string frame)
+{
+    if (!open || closing)
+        return;
+    // The peer would refuse it and close; better that only this one is lost.
+    if (frame.size() - frameHeaderBytes > limits.maxBodyBytes) {
+        engine::Log::write("net: a frame of ", frame.size() - frameHeaderBytes, " bytes is over the limit and was not sent");
+        return;
+    }
+    if (webSocket)
+        frame = webSocketFrame(frame, webSocketClient);
+    queuedBytes += frame.size();
+    if (queuedBytes > maxQueuedBytes) {
+        fail("the peer does not read what it is sent");
+        return;
+    }
+    queue.push_back(std::move(frame));
+    pump();
+}
+
+void FrameConnection::pump()
+{
+    if (inFlight > 0 || !open)
+        return;
+    const std::size_t writable = held ? toSendBeforeHold : queue.size();
+    if (writable == 0) {
+        if (tlsPending)
+            startHandshake();
+        else if (closing && queue.empty())
+            close();
+        return;
+    }
+    // Everything queued goes out in one gathered write.
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(writable);
+    for (std::size_t i = 0; i < writable; ++i)
+        buffers.push_back(asio::buffer(queue[i]));
+    inFlight = writable;
+    withStream([this, &buffers](auto& stream) {
+        asio::async_write(stream, buffers, [self = shared_from_this()](const std::error_code& error, std::size_t) {
+            const std::size_t written = self->inFlight;
+            self->inFlight = 0;
+            if (!self->open)
+                return;
+            if (error) {
+                self->fail(error.message());
+                return;
+            }
+            for (std::size_t i = 0; i < written; ++i) {
+                self->queuedBytes -= self->queue.front().size();
+                self->queue.pop_front();
+            }
+            if (self->held)
+                self->toSendBeforeHold -= std::min(self->toSendBeforeHold, written);
+            self->pump();
+        });
+    });
+}
+
+void FrameConnection::holdWrites()
+{
+    if (held)
+        return;
+    held = true;
+    toSendBeforeHold = queue.size();
+}
+
+void FrameConnection::releaseWrites()
+{
+    held = false;
+    toSendBeforeHold = 0;
+    pump();
+}
+
+void FrameConnection::startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName)
+{
+    tlsServerName = std::move(serverName);
+    holdWrites();
+    tlsPending = true;
+    tlsContext = &context;
+    tlsRole = role;
+    tlsDone = std::move(done);
+    pump();
+}
+
+void FrameConnection::startHandshake()
+{
+    tlsPending = false;
+    tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(socket, *tlsContext);
+    if (!tlsServerName.empty()) {
+        // SSL_set_tlsext_host_name without its C cast.
+        SSL_ctrl(tls->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, tlsServerName.data());
+        tls->set_verify_callback(asio::ssl::host_name_verification(tlsServerName));
+    }
+    tls->async_handshake(tlsRole, [self = shared_from_this()](const std::error_code& error) {
+        TlsHandler done = std::move(self->tlsDone);
+        if (!self->open)
+            return;
+        if (error) {
+            self->close();
+            done(error);
+            return;
+        }
+        bool resumeReading = self->readingPaused;
+        self->readingPaused = false;
+        self->held = false;
+        self->toSendBeforeHold = 0;
+        done(error);
+        if (!self->open)
+            return;
+        self->pump();
+        if (resumeReading)
+            self->read();
+    });
+}
+
+void FrameConnection::closeAfterSending()
+{
+    if (!open)
+        return;
+    closing = true;
+    held = false;
+    pump();
+}
+
+void FrameConnection::close()
+{
+    if (!open)
+        return;
+    open = false;
+    std::error_code ignored;
+    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    queue.clear();
+    queuedBytes = 0;
+}
+
+void FrameConnection::fail(std::string_view reason)
+{
+    if (!open)
+        return;
+    close();
+    if (onClose) {
+        CloseHandler handler = std::move(onClose);
+        handler(reason);
+    }
+}
+
+std::string FrameConnection::remoteAddress() const
+{
+    std::error_code error;
+    auto endpoint = socket.remote_endpoint(error);
+    if (error)
+        return "unknown";
+    return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+}
+
+} // namespace net

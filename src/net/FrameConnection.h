@@ -1,0 +1,112 @@
+// One TCP connection that carries frames both ways, optionally upgraded to
+// TLS in place. Used by the server for each client and by the client for its
+// one connection. Every call, and every handler, runs on the thread that
+// runs the connection's io_context.
+#pragma once
+
+#include "net/FrameCodec.h"
+#include "net/WebSocket.h"
+
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+class FrameConnection : public std::enable_shared_from_this<FrameConnection> {
+public:
+    using MessageHandler = std::function<void(ParamObject message)>;
+    // Called once when the peer closes, the socket fails or a frame is
+    // refused; `reason` is for the log. Not called after close().
+    using CloseHandler = std::function<void(std::string_view reason)>;
+    using TlsHandler = std::function<void(const std::error_code& error)>;
+
+    // A peer that lets this many bytes pile up unsent is cut off.
+    static constexpr std::size_t maxQueuedBytes = 4 * 1024 * 1024;
+
+    FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
+
+    // Carries the frames inside WebSocket messages (the tunnel), from after
+    // the HTTP handshake; `alreadyRead` holds bytes read past the handshake.
+    // A client masks what it sends. Call before start().
+    void useWebSocket(bool client, std::string alreadyRead);
+    bool isWebSocket() const { return webSocket != nullptr; }
+
+    void start(MessageHandler onMessage, CloseHandler onClose);
+    // A frame whose body is over the limit (which the peer would refuse) is
+    // logged and not sent.
+    void send(const ParamObject& message);
+    // Sends a frame made by encodeFrame, for messages that go to many.
+    void sendFrame(std::string frame);
+    // Sends what is queued, then closes without calling the close handler.
+    void closeAfterSending();
+    // Closes at once; queued frames are dropped.
+    void close();
+    bool isOpen() const { return open; }
+
+    // Frames sent from now on wait (in order) until the TLS upgrade is done
+    // or holding is released; frames queued before still go out in plain.
+    void holdWrites();
+    void releaseWrites();
+    // Stops reading after the frame being handled, lets the frames queued
+    // before the hold go out, then runs the TLS handshake on the same socket
+    // and resumes reading and writing over TLS. `done` gets the outcome;
+    // on failure the connection closes (without the close handler). Call it
+    // from the message handler, so that no plain read is left outstanding.
+    // A client passes the server's host name: it is sent as SNI and the
+    // certificate must name it (when the context verifies peers).
+    void startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName = {});
+    bool isTls() const { return tls != nullptr; }
+
+    std::string remoteAddress() const;
+
+private:
+    template <class Operation>
+    void withStream(Operation&& operation);
+    void read();
+    // Handles every whole frame in `input`; false when reading must stop.
+    bool handleInput();
+    // Turns WebSocket bytes into frame bytes in `input`; false on close.
+    bool takeWebSocketBytes(std::string_view bytes);
+    void pump();
+    void fail(std::string_view reason);
+    void startHandshake();
+
+    asio::ip::tcp::socket socket;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
+    FrameLimits limits;
+    MessageHandler onMessage;
+    CloseHandler onClose;
+
+    // Bytes read and not yet handled: a tail of a frame, usually nothing.
+    std::string input;
+    std::size_t inputUsed = 0;
+
+    std::deque<std::string> queue;
+    std::size_t queuedBytes = 0;
+    // Frames of the queue's front in the write under way; 0 when none.
+    std::size_t inFlight = 0;
+    bool held = false;
+    std::size_t toSendBeforeHold = 0;
+    bool closing = false;
+    bool open = true;
+
+    bool tlsPending = false;
+    bool readingPaused = false;
+    asio::ssl::context* tlsContext = nullptr;
+    asio::ssl::stream_base::handshake_type tlsRole = asio::ssl::stream_base::client;
+    TlsHandler tlsDone;
+    std::string tlsServerName;
+
+    std::unique_ptr<WebSocketDecoder> webSocket;
+    bool webSocketClient = false;
+    std::string webSocketRaw;
+};
+
+} // namespace net

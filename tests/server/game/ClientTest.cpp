@@ -1,0 +1,80 @@
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using gameserver::testing::LoopbackServer;
+using gameserver::testing::TestClient;
+using net::EventKind;
+
+TEST(Client, HandlersRunOnlyInsideProcessEventsOnTheCallersThread)
+{
+    LoopbackServer server;
+    net::Client client;
+    int calls = 0;
+    std::thread::id handlerThread;
+    client.AddEventListener(EventKind::Connection, [&](const net::Event&) {
+        ++calls;
+        handlerThread = std::this_thread::get_id();
+    });
+    net::ClientConfig config;
+    config.port = server.port();
+    client.Connect(config);
+
+    TestClient waiter;
+    ASSERT_TRUE(waiter.waitUntil([&] { return server.onServer([](gameserver::GameServer& game) { return game.connectionCount(); }) == 1; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(client.IsConnected());
+    ASSERT_TRUE(waiter.waitUntil([&] {
+        client.ProcessEvents();
+        return calls == 1;
+    }));
+    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+    EXPECT_TRUE(client.IsConnected());
+}
+
+TEST(Client, RemovingAllListenersInAHandlerStopsTheRest)
+{
+    LoopbackServer server;
+    net::Client client;
+    std::vector<std::string> calls;
+    client.AddEventListener(EventKind::Connection, [&](const net::Event&) {
+        calls.push_back("first");
+        client.RemoveAllEventListeners();
+    });
+    client.AddEventListener(EventKind::Connection, [&](const net::Event&) { calls.push_back("second"); });
+    net::ClientConfig config;
+    config.port = server.port();
+    client.Connect(config);
+    TestClient waiter;
+    ASSERT_TRUE(waiter.waitUntil([&] {
+        client.ProcessEvents();
+        return client.IsConnected();
+    }));
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
+
+TEST(Client, ConnectionRefusedIsAFailedConnectionEvent)
+{
+    std::uint16_t closedPort;
+    {
+        // A port that was just free: nothing listens there now.
+        asio::io_context io;
+        asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+        closedPort = probe.local_endpoint().port();
+    }
+    TestClient client;
+    net::ClientConfig config;
+    config.port = closedPort;
+    client.client.Connect(config);
+    auto connected = client.waitFor(EventKind::Connection);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->params.GetBool("success"), false);
+    EXPECT_FALSE(connected->params.GetUtfString("errorMessage").value_or("").empty());
+    EXPECT_FALSE(client.client.IsConnected());
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "server/game/GameService.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using gameserver::parseGameServerFlags;
+
+TEST(GameServiceFlags, DefaultsServeTheCallbreakZoneOn9933)
+{
+    auto parsed = parseGameServerFlags({});
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.config.port, 9933);
+    EXPECT_EQ(parsed.options.config.tunnelPort, 9934);
+    ASSERT_EQ(parsed.options.config.zones.size(), 1u);
+    EXPECT_EQ(parsed.options.config.zones[0].name, "Callbreak");
+    EXPECT_FALSE(parsed.options.acceptAnyLogin);
+}
+
+TEST(GameServiceFlags, ReadsItsFlagsAndLeavesOthersInOrder)
+{
+    EXPECT_FALSE(parseGameServerFlags({"--no-tunnel"}).options.config.tunnelPort);
+    auto parsed = parseGameServerFlags({"--http-port", "8080", "--port", "1234", "--tunnel-port", "8081", "--idle-timeout", "2.5", "--resume-window", "0",
+                                        "--tls-cert", "c.pem", "--tls-key", "k.pem", "--zone", "Test", "--accept-any-login"});
+    EXPECT_EQ(parsed.error, "");
+    const auto& config = parsed.options.config;
+    EXPECT_EQ(config.port, 1234);
+    EXPECT_EQ(config.tunnelPort, 8081);
+    EXPECT_EQ(config.idleTimeout, std::chrono::milliseconds(2500));
+    EXPECT_EQ(config.resumeWindow, std::chrono::milliseconds(0));
+    EXPECT_EQ(config.tlsCertificateFile, "c.pem");
+    EXPECT_EQ(config.tlsKeyFile, "k.pem");
+    EXPECT_EQ(config.zones[0].name, "Test");
+    EXPECT_TRUE(parsed.options.acceptAnyLogin);
+    EXPECT_EQ(parsed.rest, (std::vector<std::string>{"--http-port", "8080"}));
+}
+
+TEST(GameServiceFlags, BadValuesAreErrors)
+{
+    struct Case {
+        std::vector<std::string_view> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--port"}, "--port needs a value"},
+        {{"--port", "99999"}, "--port: not a number: 99999"},
+        {{"--port", "12ab"}, "--port: not a number: 12ab"},
+        {{"--idle-timeout", "-1"}, "--idle-timeout must not be negative"},
+        {{"--tls-cert"}, "--tls-cert needs a value"},
+    };
+    for (const Case& bad : cases)
+        EXPECT_EQ(parseGameServerFlags(bad.arguments).error, bad.error);
+}
+
+TEST(GameService, StartsOnAnEphemeralPort)
+{
+    asio::io_context io;
+    gameserver::GameServiceOptions options;
+    options.config.port = 0;
+    options.config.bindAddress = "127.0.0.1";
+    options.config.tunnelPort = 0;
+    gameserver::GameService service(io, options);
+    EXPECT_EQ(service.start(), "");
+    EXPECT_NE(service.server().port(), 0);
+    EXPECT_NE(service.server().tunnelPort(), 0);
+    service.stop();
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+namespace gameserver::testing {
+
+namespace {
+
+constexpr auto waitBound = std::chrono::seconds(20);
+
+// Writes down what the server tells it, and acts on a few commands.
+class JournalExtension final : public RoomExtension {
+public:
+    JournalExtension(RoomContext& context, ExtensionJournal& journal) : room(context), lines(journal.lines) {}
+
+    void handleRequest(const std::string& command, const UserInfo& sender, const ParamObject& params) override
+    {
+        lines.push_back("request " + sender.name + " " + command + " seat " + std::to_string(sender.playerId));
+        if (command == "kickMe")
+            room.kick(sender.id);
+        else if (command == "timer")
+            room.startTimer(std::chrono::milliseconds(params.GetInt("ms").value_or(10)), [this] { room.sendToRoom("tick", {}); });
+        else if (command == "cancelledTimer")
+            room.cancelTimer(room.startTimer(std::chrono::milliseconds(10), [this] { room.sendToRoom("tick", {}); }));
+    }
+    void userJoined(const UserInfo& user) override { lines.push_back("joined " + user.name); }
+    void userLeft(const UserInfo& user) override { lines.push_back("left " + user.name); }
+    void userDropped(const UserInfo& user) override { lines.push_back("dropped " + user.name); }
+    void userReturned(const UserInfo& user) override { lines.push_back("returned " + user.name); }
+
+private:
+    RoomContext& room;
+    std::vector<std::string>& lines;
+};
+
+} // namespace
+
+ServerConfig LoopbackServer::testConfig()
+{
+    ServerConfig config;
+    config.port = 0;
+    config.bindAddress = "127.0.0.1";
+    config.sweepInterval = std::chrono::milliseconds(20);
+    return config;
+}
+
+LoopbackServer::LoopbackServer(ServerConfig config) : work(asio::make_work_guard(io))
+{
+    server = std::make_unique<GameServer>(io, std::move(config), tokens);
+    server->registerExtension(std::string(EchoExtension::id), std::string(EchoExtension::className),
+                              [](RoomContext& room) { return std::make_unique<EchoExtension>(room); });
+    server->registerExtension("Journal", "Journal", [this](RoomContext& room) { return std::make_unique<JournalExtension>(room, extensionJournal); });
+    std::string error = server->start();
+    EXPECT_EQ(error, "");
+    boundPort = server->port();
+    thread = std::thread([this] { io.run(); });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    asio::post(io, [this] {
+        server->stop();
+        work.reset();
+    });
+    thread.join();
+}
+
+TestClient::TestClient()
+{
+    using net::EventKind;
+    for (EventKind kind : {EventKind::Connection, EventKind::ConnectionLost, EventKind::ConnectionRetry, EventKind::ConnectionResume,
+                           EventKind::CryptoInit, EventKind::Login, EventKind::LoginError, EventKind::RoomJoin, EventKind::RoomJoinError,
+                           EventKind::RoomCreationError, EventKind::RoomAdd, EventKind::RoomRemove, EventKind::UserCountChange,
+                           EventKind::UserEnterRoom, EventKind::UserExitRoom, EventKind::ObjectMessage, EventKind::ExtensionResponse,
+                           EventKind::RoomListUpdate, EventKind::RequestError, EventKind::SocketError})
+        client.AddEventListener(kind, [this](const net::Event& event) {
+            events.push_back(event);
+            consumed.push_back(false);
+        });
+}
+
+std::optional<net::Event> TestClient::waitFor(net::EventKind kind, std::function<bool(const net::Event&)> match)
+{
+    const auto deadline = std::chrono::steady_clock::now() + waitBound;
+    std::size_t checked = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        client.ProcessEvents();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (consumed[i] || events[i].kind != kind || (match && !match(events[i])))
+                continue;
+            consumed[i] = true;
+            return events[i];
+        }
+        checked = events.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "event " << static_cast<int>(kind) << " did not come; " << checked << " events seen";
+    return std::nullopt;
+}
+
+bool TestClient::waitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + waitBound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        client.ProcessEvents();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "condition not met in time";
+    return false;
+}
+
+void TestClient::pumpBriefly()
+{
+    for (int i = 0; i < 50; ++i) {
+        client.ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool TestClient::has(net::EventKind kind, std::function<bool(const net::Event&)> match) const
+{
+    return std::any_of(events.begin(), events.end(), [&](const net::Event& event) { return event.kind == kind && (!match || match(event)); });
+}
+
+bool TestClient::logIn(std::uint16_t port, const std::string& name, const std::string& token, net::ClientConfig config)
+{
+    config.port = port;
+    client.Connect(config);
+    auto connected = waitFor(net::EventKind::Connection);
+    if (!connected || !connected->params.GetBool("success").value_or(false))
+        return false;
+    client.Login(name, token);
+    return waitFor(net::EventKind::Login).has_value();
+}
+
+struct TcpRelay::Pair : std::enable_shared_from_this<Pair> {
+    explicit Pair(asio::io_context& io) : inbound(io), outbound(io) {}
+    asio::ip::tcp::socket inbound;
+    asio::ip::tcp::socket outbound;
+    std::array<char, 8192> up{};
+    std::array<char, 8192> down{};
+
+    void pipe(asio::ip::tcp::socket& from, asio::ip::tcp::socket& to, std::array<char, 8192>& buffer)
+    {
+        from.async_read_some(asio::buffer(buffer), [self = shared_from_this(), &from, &to, &buffer](const std::error_code& error, std::size_t size) {
+            if (error) {
+                self->close();
+                return;
+            }
+            asio::async_write(to, asio::buffer(buffer.data(), size), [self, &from, &to, &buffer](const std::error_code& writeError, std::size_t) {
+                if (writeError)
+                    self->close();
+                else
+                    self->pipe(from, to, buffer);
+            });
+        });
+    }
+    void close()
+    {
+        std::error_code ignored;
+        inbound.close(ignored);
+        outbound.close(ignored);
+    }
+};
+
+TcpRelay::TcpRelay(std::uint16_t target) : work(asio::make_work_guard(io)), acceptor(io, {asio::ip::make_address("127.0.0.1"), 0}), targetPort(target)
+{
+    listenPort = acceptor.local_endpoint().port();
+    accept();
+    thread = std::thread([this] { io.run(); });
+}
+
+TcpRelay::~TcpRelay()
+{
+    asio::post(io, [this] {
+        std::error_code ignored;
+        acceptor.close(ignored);
+        for (auto& pair : pairs)
+            pair->close();
+        work.reset();
+    });
+    thread.join();
+}
+
+void TcpRelay::accept()
+{
+    auto pair = std::make_shared<Pair>(io);
+    acceptor.async_accept(pair->inbound, [this, pair](const std::error_code& error) {
+        if (error)
+            return;
+        pair->outbound.async_connect({asio::ip::make_address("127.0.0.1"), targetPort}, [pair](const std::error_code& connectError) {
+            if (connectError) {
+                pair->close();
+                return;
+            }
+            pair->pipe(pair->inbound, pair->outbound, pair->up);
+            pair->pipe(pair->outbound, pair->inbound, pair->down);
+        });
+        pairs.push_back(pair);
+        accept();
+    });
+}
+
+void TcpRelay::cut()
+{
+    std::promise<void> done;
+    asio::post(io, [&] {
+        for (auto& pair : pairs) {
+            std::error_code ignored;
+            // A reset rather than a clean close: nothing more is delivered.
+            pair->inbound.set_option(asio::socket_base::linger(true, 0), ignored);
+            pair->outbound.set_option(asio::socket_base::linger(true, 0), ignored);
+            pair->close();
+        }
+        pairs.clear();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void TcpRelay::stopListening()
+{
+    std::promise<void> done;
+    asio::post(io, [&] {
+        std::error_code ignored;
+        acceptor.close(ignored);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+} // namespace gameserver::testing
