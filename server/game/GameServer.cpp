@@ -260,8 +260,11 @@ void GameServer::handleMessage(net::FrameConnection* connection, net::ParamObjec
     if (found == peers.end())
         return;
     Peer& peer = found->second;
-    peer.lastActivity = Clock::now();
     const std::string type = protocol::typeOf(message);
+    // Before login only the steps towards it count as activity, so a
+    // connection that never logs in still goes as idle.
+    if (peer.userId != 0 || type == protocol::cryptoRequest || type == protocol::loginRequest || type == protocol::resumeRequest)
+        peer.lastActivity = Clock::now();
 
     if (type == protocol::cryptoRequest)
         return handleCrypto(peer);

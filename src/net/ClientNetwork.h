@@ -72,6 +72,9 @@ public:
                 connection->close();
             connection.reset();
             work.reset();
+            // A connect or a tunnel handshake still waiting on a silent peer
+            // must not hold the owner here; its handlers are dropped unrun.
+            io.stop();
         });
         thread.join();
     }

@@ -21,6 +21,8 @@ void FrameConnection::start(MessageHandler messageHandler, CloseHandler closeHan
 {
     onMessage = std::move(messageHandler);
     onClose = std::move(closeHandler);
+    // The handlers may drop the owner's reference to this connection.
+    auto self = shared_from_this();
     if (webSocket && !webSocketRaw.empty()) {
         std::string early = std::move(webSocketRaw);
         if (!takeWebSocketBytes(early) || !handleInput())
@@ -48,6 +50,10 @@ bool FrameConnection::takeWebSocketBytes(std::string_view bytes)
     inputUsed = input.size();
     if (!replies.empty()) {
         queuedBytes += replies.size();
+        if (queuedBytes > maxQueuedBytes) {
+            fail("the peer does not read what it is sent");
+            return false;
+        }
         queue.push_back(std::move(replies));
         pump();
     }
@@ -237,6 +243,7 @@ void FrameConnection::startTls(asio::ssl::context& context, asio::ssl::stream_ba
 void FrameConnection::startHandshake()
 {
     tlsPending = false;
+    handshaking = true;
     tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(socket, *tlsContext);
     if (!tlsServerName.empty()) {
         // SSL_set_tlsext_host_name without its C cast.
@@ -244,6 +251,7 @@ void FrameConnection::startHandshake()
         tls->set_verify_callback(asio::ssl::host_name_verification(tlsServerName));
     }
     tls->async_handshake(tlsRole, [self = shared_from_this()](const std::error_code& error) {
+        self->handshaking = false;
         TlsHandler done = std::move(self->tlsDone);
         if (!self->open)
             return;
@@ -269,8 +277,19 @@ void FrameConnection::closeAfterSending()
 {
     if (!open)
         return;
+    // Mid-upgrade, what is held was meant for the encrypted stream.
+    if (tlsPending || handshaking) {
+        close();
+        return;
+    }
     closing = true;
     held = false;
+    // A peer that stops reading must not keep the socket and its queue.
+    closeDeadline = std::make_unique<asio::steady_timer>(socket.get_executor(), closeGrace);
+    closeDeadline->async_wait([self = shared_from_this()](const std::error_code& error) {
+        if (!error)
+            self->close();
+    });
     pump();
 }
 
@@ -279,6 +298,8 @@ void FrameConnection::close()
     if (!open)
         return;
     open = false;
+    if (closeDeadline)
+        closeDeadline->cancel();
     std::error_code ignored;
     socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
@@ -291,10 +312,12 @@ void FrameConnection::fail(std::string_view reason)
     if (!open)
         return;
     close();
-    if (onClose) {
-        CloseHandler handler = std::move(onClose);
-        handler(reason);
-    }
+    if (!onClose)
+        return;
+    // Reported from the executor, never from inside the caller: a send that
+    // overflows may be deep in its owner's bookkeeping (a login taking a
+    // session over, a loop over a room's members).
+    asio::post(socket.get_executor(), [self = shared_from_this(), why = std::string(reason), handler = std::move(onClose)] { handler(why); });
 }
 
 std::string FrameConnection::remoteAddress() const

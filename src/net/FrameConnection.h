@@ -10,6 +10,7 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
 
     // A peer that lets this many bytes pile up unsent is cut off.
     static constexpr std::size_t maxQueuedBytes = 4 * 1024 * 1024;
+    // How long closeAfterSending() waits for the peer to take the last frames.
+    static constexpr std::chrono::seconds closeGrace{5};
 
     FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
 
@@ -95,6 +98,8 @@ private:
     bool held = false;
     std::size_t toSendBeforeHold = 0;
     bool closing = false;
+    std::unique_ptr<asio::steady_timer> closeDeadline;
+    bool handshaking = false; // the TLS handshake is under way
     bool open = true;
 
     bool tlsPending = false;

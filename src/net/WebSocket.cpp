@@ -177,6 +177,12 @@ WebSocketDecoder::Result WebSocketDecoder::feed(std::string_view bytes, std::str
             error = "a WebSocket frame is larger than the limit";
             return Result::Refused;
         }
+        const bool control = (opcode & 0x08) != 0;
+        const bool final = (head[0] & 0x80) != 0;
+        if (control && (length > 125 || !final)) {
+            error = "a WebSocket control frame is longer than 125 bytes or fragmented";
+            return Result::Refused;
+        }
         if (pending.size() - offset - headerSize < length)
             break;
         std::string payload = pending.substr(offset + headerSize, static_cast<std::size_t>(length));

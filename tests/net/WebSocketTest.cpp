@@ -56,4 +56,31 @@ TEST(WebSocket, PingIsAnsweredCloseEndsWrongMaskingAndSizeAreRefused)
     EXPECT_EQ(error, "a WebSocket frame is larger than the limit");
 }
 
+TEST(WebSocket, ControlFramesOverTheirSizeOrFragmentedAreRefused)
+{
+    // Pings may carry 125 bytes at most: a long ping stream would otherwise
+    // fill the reply queue of a peer that never reads.
+    auto maskedPing = [](std::size_t size, bool final) {
+        std::string frame;
+        frame.push_back(static_cast<char>((final ? 0x80 : 0x00) | 0x09));
+        if (size < 126) {
+            frame.push_back(static_cast<char>(0x80 | size));
+        } else {
+            frame.push_back(static_cast<char>(0x80 | 126));
+            frame.push_back(static_cast<char>(size >> 8));
+            frame.push_back(static_cast<char>(size & 0xff));
+        }
+        frame.append(4, '\0');
+        frame.append(size, 'p');
+        return frame;
+    };
+    std::string data, replies, error;
+    net::WebSocketDecoder decoder(true, 65536);
+    EXPECT_EQ(decoder.feed(maskedPing(125, true), data, replies, error), net::WebSocketDecoder::Result::Ok);
+    net::WebSocketDecoder big(true, 65536);
+    EXPECT_EQ(big.feed(maskedPing(126, true), data, replies, error), net::WebSocketDecoder::Result::Refused);
+    net::WebSocketDecoder fragmented(true, 65536);
+    EXPECT_EQ(fragmented.feed(maskedPing(4, false), data, replies, error), net::WebSocketDecoder::Result::Refused);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -75,6 +77,31 @@ TEST(Client, ConnectionRefusedIsAFailedConnectionEvent)
     EXPECT_EQ(connected->params.GetBool("success"), false);
     EXPECT_FALSE(connected->params.GetUtfString("errorMessage").value_or("").empty());
     EXPECT_FALSE(client.client.IsConnected());
+}
+
+TEST(Client, GoingAwayDuringATunnelHandshakeWithASilentPeerDoesNotHang)
+{
+    using namespace std::chrono_literals;
+    asio::io_context io;
+    // Listens, so connections complete, but never answers the handshake.
+    asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+    std::uint16_t closedPort;
+    {
+        asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+        closedPort = probe.local_endpoint().port();
+    }
+    auto client = std::make_unique<net::Client>();
+    net::ClientConfig config;
+    config.port = closedPort;
+    config.useTunnelFallback = true;
+    config.tunnelPort = silent.local_endpoint().port();
+    client->Connect(config);
+    std::this_thread::sleep_for(200ms); // on its way into the handshake
+    auto gone = std::async(std::launch::async, [&] { client.reset(); });
+    const bool returned = gone.wait_for(10s) == std::future_status::ready;
+    silent.close(); // lets a hung client go, so that the test ends either way
+    gone.wait();
+    EXPECT_TRUE(returned) << "the client waited on the silent peer";
 }
 
 } // namespace

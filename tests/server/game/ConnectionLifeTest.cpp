@@ -373,6 +373,26 @@ TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
     EXPECT_EQ(server->onServer([](gameserver::GameServer& game) { return game.connectionCount(); }), 1u);
 }
 
+TEST_F(ConnectionLife, RefusedRequestsDoNotKeepAConnectionThatNeverLogsIn)
+{
+    startServer(configWith(200ms, 10s));
+    RawPeer peer(server->port());
+    const std::string join = net::encodeFrame(net::protocol::message("joinRoom"));
+    // Ten times the idle time, a request every 50 ms, each refused for want
+    // of a login: the server must close the connection while they still come.
+    bool closedMeanwhile = false;
+    for (int i = 0; i < 40 && !closedMeanwhile; ++i) {
+        asio::io_context pause;
+        asio::steady_timer(pause, 50ms).wait();
+        try {
+            peer.write(join);
+        } catch (const std::system_error&) {
+            closedMeanwhile = true;
+        }
+    }
+    EXPECT_TRUE(closedMeanwhile);
+}
+
 TEST_F(ConnectionLife, UnknownRequestTypeDoesNotEndTheConnection)
 {
     startServer(configWith(60s, 10s));
