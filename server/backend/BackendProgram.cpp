@@ -130,6 +130,9 @@ int BackendProgram::runCommand(std::ostream& out, std::ostream& errors)
 
 bool BackendProgram::startHttp(std::string& error)
 {
+    if (options.standInProvider && !isLoopbackHost(options.httpHost))
+        engine::Log::write("backend: WARNING: the stand-in sign-in provider is on while listening on ", options.httpHost,
+                           ": anyone who reaches it can sign in as any account");
     HttpSettings settings;
     settings.host = options.httpHost;
     settings.port = options.httpPort;

@@ -176,6 +176,8 @@ void HttpService::addRoutes()
         Reply checked = core.checkLiveQuery(path, parameter(request, "orderBy"), parameter(request, "limitToLast"), limit);
         if (!checked.ok())
             return send(response, checked);
+        if (auto refused = takeStreamPlace(uid))
+            return send(response, *refused);
         response.set_header("Cache-Control", "no-cache");
         auto& feed = core.leaderboard();
         auto keepAlive = settings.keepAliveInterval;
@@ -183,8 +185,8 @@ void HttpService::addRoutes()
         // for a newer one, sending a comment line when there is none.
         response.set_chunked_content_provider(
             "text/event-stream",
-            [&feed, limit, keepAlive, seen = std::optional<std::uint64_t>(),
-             lastSent = std::string()](std::size_t, httplib::DataSink& sink) mutable {
+            [&feed, limit, keepAlive, seen = std::optional<std::uint64_t>(), lastSent = std::string(),
+             lastWrite = std::chrono::steady_clock::now()](std::size_t, httplib::DataSink& sink) mutable {
                 std::optional<LeaderboardFeed::Snapshot> next;
                 if (!seen)
                     next = feed.current();
@@ -194,16 +196,24 @@ void HttpService::addRoutes()
                     sink.done();
                     return false;
                 }
-                if (!next)
+                const auto now = std::chrono::steady_clock::now();
+                std::string text = next ? eventText(next->answer, limit) : lastSent;
+                if (next)
+                    seen = next->version;
+                // A change below a shorter limit leaves this stream's answer
+                // as it was; a comment line still goes out now and then, so
+                // that a vanished subscriber is noticed on a busy board too.
+                if (text == lastSent) {
+                    if (now - lastWrite < keepAlive)
+                        return true;
+                    lastWrite = now;
                     return sink.write(": keep-alive\n\n", 15);
-                seen = next->version;
-                // A change below a shorter limit leaves this stream's answer as it was.
-                std::string text = eventText(next->answer, limit);
-                if (text == lastSent)
-                    return true;
+                }
                 lastSent = text;
+                lastWrite = now;
                 return sink.write(text.data(), text.size());
-            });
+            },
+            [this, uid](bool) { releaseStreamPlace(uid); });
     }));
 
     routes.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
@@ -220,6 +230,27 @@ void HttpService::addRoutes()
         engine::Log::write("backend: a request failed with an exception");
         send(response, Reply::error(500, "internal", "the server failed to answer"));
     });
+}
+
+std::optional<Reply> HttpService::takeStreamPlace(const std::string& uid)
+{
+    std::lock_guard lock(streamsMutex);
+    if (openStreams >= settings.threads / 2)
+        return Reply::error(503, "busy", "too many live queries are open; try again later");
+    int& mine = streamsByUser[uid];
+    if (mine >= streamsPerUser)
+        return Reply::error(429, "too-many-streams", "close a live query before opening another");
+    ++mine;
+    ++openStreams;
+    return std::nullopt;
+}
+
+void HttpService::releaseStreamPlace(const std::string& uid)
+{
+    std::lock_guard lock(streamsMutex);
+    --openStreams;
+    if (auto mine = streamsByUser.find(uid); mine != streamsByUser.end() && --mine->second <= 0)
+        streamsByUser.erase(mine);
 }
 
 } // namespace backendserver

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <thread>
 
 #include "backend/BackendCore.h"
@@ -47,6 +50,15 @@ public:
 
 private:
     void addRoutes();
+    // Takes a place for a live stream of `uid`; the refusal to send when
+    // there is none. Each live stream holds a worker thread, so at most
+    // half of them may stream, and one user only a few at a time.
+    std::optional<Reply> takeStreamPlace(const std::string& uid);
+    void releaseStreamPlace(const std::string& uid);
+    static constexpr int streamsPerUser = 4;
+    std::mutex streamsMutex;
+    int openStreams = 0;
+    std::unordered_map<std::string, int> streamsByUser;
 
     BackendCore& core;
     HttpSettings settings;

@@ -48,14 +48,16 @@ process. The commands work on the backend's database and exit.
 
 backend flags:
   --http-port N        HTTP port (default 8080; 0 picks a free one)
-  --http-host ADDRESS  address to listen on (default 0.0.0.0)
+  --http-host ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for all)
   --data-dir DIR       data folder (default $XDG_DATA_HOME/callbreak-server
                        or ~/.local/share/callbreak-server)
   --db ADDRESS         sqlite:PATH (default sqlite:DATA-DIR/backend.db) or
                        postgresql://user:password@host:port/database
   --tls-cert FILE      serve HTTPS, and the game connection's encryption,
   --tls-key FILE       with this certificate and private key (PEM)
-  --idp on|off         the stand-in account sign-in provider (default on)
+  --idp on|off         the stand-in account sign-in provider, which signs anyone
+                       in as the account they name (default: on when listening
+                       on loopback only, else off)
   --idp-key-file FILE  its ID-token signing key (default DATA-DIR/idp-signing.key,
                        made on first start)
   --http-threads N     worker threads; each live stream holds one (default 256)
@@ -63,10 +65,16 @@ backend flags:
 )";
 }
 
+bool isLoopbackHost(const std::string& host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
 ParsedOptions parseServerOptions(int argc, const char* const* argv)
 {
     ParsedOptions parsed;
     ServerOptions& options = parsed.options;
+    bool providerChosen = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -99,6 +107,7 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv)
             if (value != "on" && value != "off")
                 return refuse("--idp takes on or off, not '" + value + "'");
             options.standInProvider = value == "on";
+            providerChosen = true;
         } else if (flag == "--idp-key-file") {
             options.idpKeyFile = value;
         } else if (flag == "--http-threads") {
@@ -116,6 +125,8 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv)
                  (command.size() == 1 && command[0] == "analytics");
     if (!known)
         return refuse("unknown command '" + command[0] + "'");
+    if (!providerChosen)
+        options.standInProvider = isLoopbackHost(options.httpHost);
     if (options.dataDir.empty())
         options.dataDir = defaultDataDir();
     if (options.database.empty())

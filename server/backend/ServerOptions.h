@@ -8,12 +8,15 @@
 namespace backendserver {
 
 struct ServerOptions {
-    std::string httpHost = "0.0.0.0";
+    // Loopback by default: the stand-in sign-in provider, on by default,
+    // signs anyone in as any account, so it is for local play only.
+    std::string httpHost = "127.0.0.1";
     int httpPort = 8080;
     std::string dataDir;  // default: see defaultDataDir()
     std::string database; // default: sqlite:<dataDir>/backend.db
     std::string tlsCertificate;
     std::string tlsKey;
+    // Unless --idp says otherwise: on when the service listens on loopback only.
     bool standInProvider = true;
     std::string idpKeyFile; // default: <dataDir>/idp-signing.key
     int httpThreads = 256;
@@ -39,5 +42,8 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv);
 std::string defaultDataDir();
 
 std::string serverHelpText();
+
+// True for addresses only this machine can reach.
+bool isLoopbackHost(const std::string& host);
 
 } // namespace backendserver

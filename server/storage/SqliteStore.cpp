@@ -329,7 +329,12 @@ Status SqliteStore::addEvents(const std::string& uid, const std::vector<Analytic
             return status;
         }
     }
-    return execute(database, "COMMIT");
+    status = execute(database, "COMMIT");
+    // A failed commit can leave the transaction open on this shared
+    // connection, and every later write would then go into it unsaved.
+    if (!status.ok() && sqlite3_get_autocommit(database) == 0)
+        execute(database, "ROLLBACK");
+    return status;
 }
 
 Result<std::vector<std::pair<std::string, std::int64_t>>> SqliteStore::eventCounts()

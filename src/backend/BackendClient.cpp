@@ -15,20 +15,34 @@
 namespace backend {
 namespace {
 
+// Answers and stored files come from outside: a field of another type reads
+// as absent instead of throwing.
+std::string textField(const nlohmann::json& object, const char* key)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool flagField(const nlohmann::json& object, const char* key, bool absent)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->is_boolean() ? found->get<bool>() : absent;
+}
+
 BackendError errorFrom(const TransportReply& reply)
 {
     if (reply.status == 0)
         return BackendError{0, "unreachable", reply.body};
     auto body = nlohmann::json::parse(reply.body, nullptr, false);
     if (body.is_object() && body.contains("error"))
-        return BackendError{reply.status, body.value("error", ""), body.value("message", "")};
+        return BackendError{reply.status, textField(body, "error"), textField(body, "message")};
     return BackendError{reply.status, "http-" + std::to_string(reply.status), "unexpected answer"};
 }
 
 CurrentUser userFrom(const nlohmann::json& body)
 {
-    return CurrentUser{body.value("uid", ""), body.value("displayName", ""), body.value("photoUrl", ""),
-                       body.value("isAnonymous", true)};
+    return CurrentUser{textField(body, "uid"), textField(body, "displayName"), textField(body, "photoUrl"),
+                       flagField(body, "isAnonymous", true)};
 }
 
 } // namespace
@@ -85,8 +99,8 @@ BackendClient::BackendClient(std::unique_ptr<Transport> chosenTransport, ClientS
     if (!settings.sessionFile.empty()) {
         std::ifstream file(settings.sessionFile);
         auto stored = nlohmann::json::parse(file, nullptr, false);
-        if (stored.is_object() && stored.value("token", "") != "")
-            token = stored.value("token", "");
+        if (stored.is_object() && textField(stored, "token") != "")
+            token = textField(stored, "token");
     }
     worker = std::thread([this] { workerLoop(); });
 }
@@ -185,7 +199,7 @@ Outcome<CurrentUser> BackendClient::signInCall(const std::string& target, const 
     if (!parsed.is_object() || !parsed.contains("token"))
         return Outcome<CurrentUser>{BackendError{reply.status, "bad-answer", "the answer has no session"}, {}};
     CurrentUser signedIn = userFrom(parsed);
-    storeSession(signedIn, parsed.value("token", ""));
+    storeSession(signedIn, textField(parsed, "token"));
     flushEvents();
     return Outcome<CurrentUser>{std::nullopt, signedIn};
 }

@@ -149,6 +149,29 @@ TEST_P(LiveQuery, BadLiveQueriesAreRefusedAndStoppingEndsStreams)
     service->stop(); // returns only once the stream has ended
 }
 
+TEST_P(LiveQuery, OneUserCannotHoldTheWorkersWithStreams)
+{
+    // Every stream holds a worker thread: a user gets a few, and a closed
+    // stream gives its place back.
+    Signed a = signInGuest();
+    Signed b = signInGuest();
+    std::vector<std::unique_ptr<StreamReader>> streams;
+    for (int i = 0; i < 4; ++i) {
+        streams.push_back(std::make_unique<StreamReader>(service->port(), a.token, "orderBy=xp&limitToLast=10"));
+        ASSERT_TRUE(streams.back()->waitFor([](const nlohmann::json&) { return true; }));
+    }
+    httplib::Headers headers{{"Authorization", "Bearer " + a.token}, {"Accept", "text/event-stream"}};
+    auto fifth = client->Get("/v1/db/Users?orderBy=xp&limitToLast=10", headers);
+    ASSERT_TRUE(fifth);
+    EXPECT_EQ(fifth->status, 429);
+    StreamReader other(service->port(), b.token, "orderBy=xp&limitToLast=10");
+    EXPECT_TRUE(other.waitFor([](const nlohmann::json&) { return true; })) << "another user still streams";
+    auto config = client->Get("/v1/config");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->status, 200) << "and the service still answers";
+    service->stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, LiveQuery,
                          testing::Values(testing_support::DatabaseKind::sqlite,
                                          testing_support::DatabaseKind::postgresql),

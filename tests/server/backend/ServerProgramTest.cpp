@@ -31,7 +31,14 @@ TEST(ServerOptions, DefaultsAndFlags)
     EXPECT_EQ(defaults.options.httpPort, 8080);
     EXPECT_EQ(defaults.options.database, "sqlite:/srv/cb/backend.db");
     EXPECT_EQ(defaults.options.idpKeyFile, "/srv/cb/idp-signing.key");
-    EXPECT_TRUE(defaults.options.standInProvider);
+    EXPECT_EQ(defaults.options.httpHost, "127.0.0.1");
+    EXPECT_TRUE(defaults.options.standInProvider) << "local play signs in through the stand-in provider";
+
+    // Anyone can name any account to the stand-in provider: listening beyond
+    // loopback turns it off unless asked for.
+    EXPECT_FALSE(parse({"--http-host", "0.0.0.0"}).options.standInProvider);
+    EXPECT_TRUE(parse({"--http-host", "0.0.0.0", "--idp", "on"}).options.standInProvider);
+    EXPECT_FALSE(parse({"--idp", "off"}).options.standInProvider);
 
     auto chosen = parse({"--http-port", "0", "--db", "postgresql://db/cb", "--idp", "off", "config", "set", "day1", "75"});
     ASSERT_FALSE(chosen.exitNow) << chosen.message;
