@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/CompletionQueue.h"
+#include "engine/MainThreadQueue.h"
 #include "backend/Transport.h"
 
 namespace backend {
@@ -146,7 +146,7 @@ private:
 
     std::unique_ptr<Transport> transport;
     ClientSettings settings;
-    CompletionQueue completions;
+    engine::MainThreadQueue completions;
 
     mutable std::mutex stateMutex;
     std::string token;

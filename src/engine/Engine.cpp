@@ -292,7 +292,7 @@ void Engine::step()
     realTime = frameTime.realtimeSinceStartup;
     ++frameTime.frameCount;
 
-    drainPosted();
+    posted.run();
     if (!background || runInBackground) {
         applyInput();
         runStartPhases();
@@ -357,19 +357,7 @@ void Engine::removeFrameService(int id)
 
 void Engine::post(std::function<void()> work)
 {
-    std::lock_guard lock(postedMutex);
-    posted.push_back(std::move(work));
-}
-
-void Engine::drainPosted()
-{
-    std::vector<std::function<void()>> ready;
-    {
-        std::lock_guard lock(postedMutex);
-        ready.swap(posted);
-    }
-    for (auto& work : ready)
-        work();
+    posted.post(std::move(work));
 }
 
 void Engine::forEachDrawn(const std::function<void(Node&)>& visit)

@@ -5,6 +5,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
@@ -157,7 +158,6 @@ private:
     void destroyNow(Node& node);
     void notifyDestroy(Node& node);
     void finishFrame();
-    void drainPosted();
 
     Clock& clock;
     std::function<bool(const std::string&)> pageOpener;
@@ -184,8 +184,7 @@ private:
     std::vector<FrameService> frameServices;
     int nextServiceId = 1;
 
-    std::mutex postedMutex;
-    std::vector<std::function<void()>> posted;
+    MainThreadQueue posted;
 
     std::deque<InputEvent> pendingInput;
     Input inputState;

@@ -184,7 +184,7 @@ void CallbreakServer::onAdClose()
     game->checkGameEnd();
 }
 
-void CallbreakServer::trace(const std::string& s)
+void CallbreakServer::trace(std::string_view s)
 {
     engine::Log::write(s);
 }

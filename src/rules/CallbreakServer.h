@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Callbreak {
@@ -75,7 +76,7 @@ public:
 
     Player* getWhoseTurn() const { return whoseTurn; }
     CallbreakGame* GetGame() const { return game.get(); }
-    void trace(const std::string& s);
+    void trace(std::string_view s);
 
 private:
     Player& seat(int id) { return playersList[static_cast<std::size_t>(id - 1)]; }

@@ -72,7 +72,6 @@ void SimulatedTable::ResetSubRound(int winnerID, int hands)
 
 void SimulatedTable::UpdateScore(int rid, const std::vector<float>& scoresF, const std::vector<float>& tscoresF, bool)
 {
-    ++scoredRounds;
     lastTotals = tscoresF;
     if (log != nullptr)
         log->score(rid, scoresF, tscoresF);

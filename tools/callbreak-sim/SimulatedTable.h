@@ -38,7 +38,6 @@ public:
     void endMatch();
 
     long long plays() const { return playCount; }
-    int roundsScored() const { return scoredRounds; }
     const std::vector<float>& totals() const { return lastTotals; }
 
 private:
@@ -48,7 +47,6 @@ private:
     MatchLog* log;
     const CallbreakServer* host = nullptr;
     long long playCount = 0;
-    int scoredRounds = 0;
     int dealtRound = 0; // the last round whose deal has been logged
     std::vector<float> lastTotals;
 };

@@ -1,6 +1,8 @@
 // The loopback backend fixture.
 #include "BackendFixture.h"
 
+#include <algorithm>
+
 namespace backendserver {
 
 void BackendFixture::SetUp()
@@ -63,6 +65,18 @@ std::string BackendFixture::idTokenFor(const std::string& email, const std::stri
 std::string backendTestName(const testing::TestParamInfo<testing_support::DatabaseKind>& info)
 {
     return testing_support::kindName(info.param);
+}
+
+std::vector<std::string> topTenByXp(const std::map<std::string, int>& xpByUid)
+{
+    std::vector<std::pair<int, std::string>> sorted;
+    for (const auto& [uid, value] : xpByUid)
+        sorted.emplace_back(value, uid);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> wanted;
+    for (auto it = sorted.end() - std::min<std::ptrdiff_t>(10, std::ssize(sorted)); it != sorted.end(); ++it)
+        wanted.push_back(it->second);
+    return wanted;
 }
 
 } // namespace backendserver

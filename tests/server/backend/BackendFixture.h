@@ -6,8 +6,10 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,10 @@ struct Signed {
     std::string uid;
     std::string token;
 };
+
+// The uids a leaderboard of ten must show for these xp values: the plain
+// sort of all of them, lowest first, ties by uid.
+std::vector<std::string> topTenByXp(const std::map<std::string, int>& xpByUid);
 
 class BackendFixture : public testing::TestWithParam<testing_support::DatabaseKind> {
 protected:

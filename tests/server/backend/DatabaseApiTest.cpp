@@ -136,13 +136,7 @@ TEST_P(DatabaseApi, QueryEqualsTheTopTenOfAPlainSortAfterRandomWrites)
                   200);
         xpByUid[player.uid] = xp;
 
-        std::vector<std::pair<int, std::string>> sorted;
-        for (const auto& [uid, value] : xpByUid)
-            sorted.emplace_back(value, uid);
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<std::string> wanted;
-        for (auto it = sorted.end() - std::min<std::ptrdiff_t>(10, std::ssize(sorted)); it != sorted.end(); ++it)
-            wanted.push_back(it->second);
+        const std::vector<std::string> wanted = topTenByXp(xpByUid);
 
         auto answer = call("GET", "/v1/db/Users?orderBy=xp&limitToLast=10", player.token);
         std::vector<std::string> got;

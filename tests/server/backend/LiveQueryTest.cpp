@@ -105,13 +105,7 @@ TEST_P(LiveQuery, StreamAlwaysCatchesUpWithThePlainSortOfAllProfiles)
                       .status,
                   200);
         xpByUid[player.uid] = xp;
-        std::vector<std::pair<int, std::string>> sorted;
-        for (const auto& [uid, value] : xpByUid)
-            sorted.emplace_back(value, uid);
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<std::string> wanted;
-        for (auto it = sorted.end() - std::min<std::ptrdiff_t>(10, std::ssize(sorted)); it != sorted.end(); ++it)
-            wanted.push_back(it->second);
+        const std::vector<std::string> wanted = topTenByXp(xpByUid);
         ASSERT_TRUE(reader.waitFor([&](const nlohmann::json& answer) { return keys(answer) == wanted; }))
             << "after write " << write;
     }
