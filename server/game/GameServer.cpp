@@ -42,7 +42,8 @@ bool GameServer::Zone::lists(const std::string& group) const
 }
 
 GameServer::GameServer(asio::io_context& context, ServerConfig settings, TokenVerifier& tokenVerifier)
-    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), tunnelAcceptor(context), sweepTimer(context), acceptRetryTimer(context), tunnelRetryTimer(context)
+    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), tunnelAcceptor(context), sweepTimer(context), acceptRetryTimer(context), tunnelRetryTimer(context),
+      connectionThreads(context, config.connectionThreads)
 {
     for (const ZoneConfig& zone : config.zones)
         zones.push_back(std::make_unique<Zone>(Zone{zone, {}, {}, {}, {}, {}}));
@@ -122,6 +123,7 @@ void GameServer::stop()
     peers.clear();
     rooms.clear();
     users.clear();
+    connectionThreads.stop();
     usersByToken.clear();
     for (auto& zone : zones) {
         zone->usersByName.clear();
@@ -134,7 +136,7 @@ void GameServer::stop()
 
 void GameServer::accept()
 {
-    acceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
+    acceptor.async_accept(connectionThreads.next(), [this](const std::error_code& error, asio::ip::tcp::socket socket) {
         if (!running)
             return;
         if (error) {
@@ -152,17 +154,17 @@ void GameServer::accept()
     });
 }
 
-void GameServer::adopt(std::shared_ptr<net::FrameConnection> connection)
+void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames)
 {
-    net::FrameConnection* raw = connection.get();
-    peers[raw] = Peer{connection, 0, Clock::now(), connection->remoteAddress()};
-    connection->start([this, raw](net::ParamObject message) { handleMessage(raw, std::move(message)); },
-                      [this, raw](std::string_view reason) { handleClose(raw, reason); });
+    auto link = std::make_shared<PeerLink>(std::move(frames), io);
+    peers[link.get()] = Peer{link, 0, Clock::now()};
+    link->start([this](PeerLink& connection, net::ParamObject message) { handleMessage(connection, std::move(message)); },
+                [this](PeerLink& connection, std::string_view reason) { handleClose(connection, reason); });
 }
 
 void GameServer::acceptTunnel()
 {
-    tunnelAcceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
+    tunnelAcceptor.async_accept(connectionThreads.next(), [this](const std::error_code& error, asio::ip::tcp::socket socket) {
         if (!running)
             return;
         if (error) {
@@ -174,43 +176,52 @@ void GameServer::acceptTunnel()
             });
             return;
         }
-        // The HTTP upgrade, bounded in size and time, then frames in
-        // WebSocket messages like any other connection.
-        struct Handshake {
-            Handshake(asio::ip::tcp::socket connected, asio::io_context& context)
-                : socket(std::move(connected)), buffer(net::maxHandshakeBytes), deadline(context, std::chrono::seconds(10)) {}
-            asio::ip::tcp::socket socket;
-            asio::streambuf buffer;
-            asio::steady_timer deadline;
-            std::string answer;
-        };
-        auto handshake = std::make_shared<Handshake>(std::move(socket), io);
-        handshake->deadline.async_wait([handshake](const std::error_code& waitError) {
-            std::error_code ignored;
-            if (!waitError)
+        asio::post(socket.get_executor(), [this, socket = std::move(socket)]() mutable { upgradeTunnel(std::move(socket)); });
+        acceptTunnel();
+    });
+}
+
+void GameServer::upgradeTunnel(asio::ip::tcp::socket socket)
+{
+    // The HTTP upgrade, bounded in size and time, then frames in WebSocket
+    // messages like any other connection. Runs on the socket's thread, so
+    // it touches nothing of the game's until it hands the connection over.
+    struct Handshake {
+        explicit Handshake(asio::ip::tcp::socket connected)
+            : socket(std::move(connected)), buffer(net::maxHandshakeBytes), deadline(socket.get_executor(), std::chrono::seconds(10)) {}
+        asio::ip::tcp::socket socket;
+        asio::streambuf buffer;
+        asio::steady_timer deadline;
+        std::string answer;
+    };
+    auto handshake = std::make_shared<Handshake>(std::move(socket));
+    handshake->deadline.async_wait([handshake](const std::error_code& waitError) {
+        std::error_code ignored;
+        if (!waitError)
+            handshake->socket.close(ignored);
+    });
+    asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, handshake](const std::error_code& readError, std::size_t headSize) {
+        if (readError) {
+            handshake->deadline.cancel();
+            return;
+        }
+        std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
+        const std::optional<std::string> key = net::webSocketRequestKey(std::string_view(bytes).substr(0, headSize), net::tunnelPath);
+        handshake->answer = key ? net::webSocketResponse(*key) : "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        asio::async_write(handshake->socket, asio::buffer(handshake->answer), [this, handshake, upgraded = key.has_value(), early = bytes.substr(headSize)](const std::error_code& writeError, std::size_t) {
+            handshake->deadline.cancel();
+            if (writeError || !upgraded) {
+                std::error_code ignored;
                 handshake->socket.close(ignored);
-        });
-        asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, handshake](const std::error_code& readError, std::size_t headSize) {
-            if (readError || !running) {
-                handshake->deadline.cancel();
                 return;
             }
-            std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
-            const std::optional<std::string> key = net::webSocketRequestKey(std::string_view(bytes).substr(0, headSize), net::tunnelPath);
-            handshake->answer = key ? net::webSocketResponse(*key) : "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            asio::async_write(handshake->socket, asio::buffer(handshake->answer), [this, handshake, upgraded = key.has_value(), early = bytes.substr(headSize)](const std::error_code& writeError, std::size_t) {
-                handshake->deadline.cancel();
-                if (writeError || !upgraded || !running) {
-                    std::error_code ignored;
-                    handshake->socket.close(ignored);
-                    return;
-                }
-                auto connection = std::make_shared<net::FrameConnection>(std::move(handshake->socket), config.frameLimits);
-                connection->useWebSocket(false, early);
-                adopt(std::move(connection));
+            auto connection = std::make_shared<net::FrameConnection>(std::move(handshake->socket), config.frameLimits);
+            connection->useWebSocket(false, early);
+            asio::post(io, [this, connection = std::move(connection)]() mutable {
+                if (running)
+                    adopt(std::move(connection));
             });
         });
-        acceptTunnel();
     });
 }
 
@@ -241,11 +252,11 @@ void GameServer::sweep()
     for (std::int32_t id : gone)
         removeUser(id, protocol::reasonUnknown);
 
-    std::vector<net::FrameConnection*> silent;
+    std::vector<PeerLink*> silent;
     for (const auto& [raw, peer] : peers)
         if (peer.userId == 0 && now - peer.lastActivity > config.idleTimeout)
             silent.push_back(raw);
-    for (net::FrameConnection* raw : silent) {
+    for (PeerLink* raw : silent) {
         net::ParamObject lost = protocol::message(protocol::connectionLost);
         lost.PutUtfString("reason", std::string(protocol::reasonIdle));
         raw->send(lost);
@@ -254,9 +265,9 @@ void GameServer::sweep()
     }
 }
 
-void GameServer::handleMessage(net::FrameConnection* connection, net::ParamObject message)
+void GameServer::handleMessage(PeerLink& connection, net::ParamObject message)
 {
-    auto found = peers.find(connection);
+    auto found = peers.find(&connection);
     if (found == peers.end())
         return;
     Peer& peer = found->second;
@@ -295,14 +306,14 @@ void GameServer::handleMessage(net::FrameConnection* connection, net::ParamObjec
         peer.connection->send(protocol::errorMessage(protocol::requestError, "Unknown request \"" + type + "\""));
 }
 
-void GameServer::handleClose(net::FrameConnection* connection, std::string_view reason)
+void GameServer::handleClose(PeerLink& connection, std::string_view reason)
 {
-    auto found = peers.find(connection);
+    auto found = peers.find(&connection);
     if (found == peers.end())
         return;
     const Peer peer = found->second;
     peers.erase(found);
-    engine::Log::write("game server: connection from ", peer.address, " ended: ", reason);
+    engine::Log::write("game server: connection from ", peer.connection->address(), " ended: ", reason);
     User* user = findUser(peer.userId);
     if (user == nullptr || user->connection != peer.connection)
         return;
@@ -329,23 +340,21 @@ std::int32_t GameServer::seatOf(const Room& room, std::int32_t userId)
 
 void GameServer::handleCrypto(Peer& peer)
 {
-    if (peer.connection->isWebSocket()) {
-        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is not available over the tunnel"));
-        return;
-    }
-    if (!tlsContext) {
-        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is not available on this server"));
-        return;
-    }
-    if (peer.connection->isTls()) {
-        peer.connection->send(protocol::errorMessage(protocol::cryptoError, "Encryption is already on"));
-        return;
-    }
-    peer.connection->send(protocol::message(protocol::cryptoReady));
-    net::FrameConnection* raw = peer.connection.get();
-    peer.connection->startTls(*tlsContext, asio::ssl::stream_base::server, [this, raw](const std::error_code& error) {
+    PeerLink& connection = *peer.connection;
+    auto refuse = [&connection](std::string text) {
+        connection.send(protocol::errorMessage(protocol::cryptoError, std::move(text)));
+        connection.resumeReading();
+    };
+    if (connection.isWebSocket())
+        return refuse("Encryption is not available over the tunnel");
+    if (!tlsContext)
+        return refuse("Encryption is not available on this server");
+    if (connection.isTls())
+        return refuse("Encryption is already on");
+    connection.send(protocol::message(protocol::cryptoReady));
+    connection.startTls(*tlsContext, [this](PeerLink& link, const std::error_code& error) {
         if (error)
-            handleClose(raw, "TLS handshake failed: " + error.message());
+            handleClose(link, "TLS handshake failed: " + error.message());
     });
 }
 
@@ -376,7 +385,7 @@ void GameServer::handleLogin(Peer& peer, const net::ParamObject& message)
         return;
     }
     if (!verifier.verify(*name, *password)) {
-        engine::Log::write("game server: login refused for ", *name, " from ", peer.address);
+        engine::Log::write("game server: login refused for ", *name, " from ", peer.connection->address());
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The user name or session token is wrong"));
         return;
     }
@@ -391,7 +400,7 @@ void GameServer::handleLogin(Peer& peer, const net::ParamObject& message)
     user.name = *name;
     user.zone = zone;
     zone->usersByName[user.name] = user.id;
-    engine::Log::write("game server: ", user.name, " logged into ", zone->config.name, " from ", peer.address);
+    engine::Log::write("game server: ", user.name, " logged into ", zone->config.name, " from ", peer.connection->address());
     attach(peer, user, protocol::loginOk);
 }
 

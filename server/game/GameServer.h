@@ -1,10 +1,13 @@
 // The game server: accepts connections, logs users into zones, keeps the
 // rooms and their room lists, routes object messages and extension requests,
-// and ends sessions that go idle or stay dropped too long. Everything runs on
-// the one thread that runs the io_context given to it.
+// and ends sessions that go idle or stay dropped too long. The game logic
+// runs on the one thread that runs the io_context given to it; the
+// connections' bytes move on connection threads of the server's own.
 #pragma once
 
 #include "net/FrameConnection.h"
+#include "server/game/ConnectionThreads.h"
+#include "server/game/PeerLink.h"
 #include "server/game/Room.h"
 #include "server/game/ServerConfig.h"
 #include "server/game/TokenVerifier.h"
@@ -74,7 +77,7 @@ private:
         std::int32_t id = 0;
         std::string name;
         Zone* zone = nullptr;
-        std::shared_ptr<net::FrameConnection> connection; // empty while dropped
+        std::shared_ptr<PeerLink> connection; // empty while dropped
         std::vector<std::int32_t> rooms;                  // join order; the last is the last joined
         std::vector<std::int32_t> createdEmpty;           // rooms it created without joining
         Clock::time_point lastActivity;
@@ -84,10 +87,9 @@ private:
     };
 
     struct Peer {
-        std::shared_ptr<net::FrameConnection> connection;
+        std::shared_ptr<PeerLink> connection;
         std::int32_t userId = 0; // 0 until logged in
         Clock::time_point lastActivity;
-        std::string address;
     };
 
     struct ExtensionKind {
@@ -97,12 +99,15 @@ private:
 
     void accept();
     void acceptTunnel();
-    // Serves a connection: registers it and starts reading.
+    // Serves a connection, whose socket lives on a connection thread:
+    // registers it and starts reading.
     void adopt(std::shared_ptr<net::FrameConnection> connection);
+    // The HTTP upgrade of a tunnel connection, on its connection thread.
+    void upgradeTunnel(asio::ip::tcp::socket socket);
     void sweep();
     void scheduleSweep();
-    void handleMessage(net::FrameConnection* connection, net::ParamObject message);
-    void handleClose(net::FrameConnection* connection, std::string_view reason);
+    void handleMessage(PeerLink& connection, net::ParamObject message);
+    void handleClose(PeerLink& connection, std::string_view reason);
 
     void handleCrypto(Peer& peer);
     void handleLogin(Peer& peer, const net::ParamObject& message);
@@ -155,13 +160,15 @@ private:
 
     std::vector<std::unique_ptr<Zone>> zones;
     std::map<std::string, ExtensionKind, std::less<>> extensions;
-    std::unordered_map<net::FrameConnection*, Peer> peers;
+    std::unordered_map<PeerLink*, Peer> peers;
     std::unordered_map<std::int32_t, User> users;
     std::unordered_map<std::string, std::int32_t> usersByToken;
     std::unordered_map<std::int32_t, std::unique_ptr<Room>> rooms;
     std::unordered_map<std::int32_t, Zone*> roomZones;
     std::int32_t nextUserId = 1;
     std::int32_t nextRoomId = 1;
+    // Last, so that its threads stop before anything they use goes.
+    ConnectionThreads connectionThreads;
 };
 
 } // namespace gameserver

@@ -1,9 +1,8 @@
 #include "server/game/GameService.h"
 
 #include "engine/Log.h"
+#include "net/OpenFileLimit.h"
 #include "server/game/EchoExtension.h"
-
-#include <sys/resource.h>
 
 #include <charconv>
 
@@ -16,6 +15,10 @@ bool parseNumber(std::string_view text, Number& value)
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
+
+// A player is one descriptor, two through the tunnel; this leaves room for
+// many times the players one machine serves.
+constexpr std::uint64_t wantedDescriptors = 1024 * 1024;
 
 } // namespace
 
@@ -30,6 +33,7 @@ std::string gameServerUsage()
            "  --idle-timeout S       seconds of silence before a user is removed as idle (default 120)\n"
            "  --resume-window S      seconds a dropped user may come back (default 30)\n"
            "  --max-frame-bytes N    largest frame body accepted (default 65536)\n"
+           "  --connection-threads N threads that read and write the connections beside the game thread (default half the cores, 1 to 4; 0: none)\n"
            "  --tls-cert FILE        PEM certificate chain for the encryption upgrade\n"
            "  --tls-key FILE         PEM private key for the encryption upgrade\n"
            "  --accept-any-login     accept every login token (local play and load tests only)\n";
@@ -85,6 +89,11 @@ ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
             seconds(config.resumeWindow);
         else if (flag == "--max-frame-bytes")
             number(config.frameLimits.maxBodyBytes);
+        else if (flag == "--connection-threads") {
+            number(config.connectionThreads);
+            if (parsed.error.empty() && config.connectionThreads > 64)
+                parsed.error = "--connection-threads must be 64 or fewer";
+        }
         else if (flag == "--tls-cert" && value(text))
             config.tlsCertificateFile = text;
         else if (flag == "--tls-key" && value(text))
@@ -119,12 +128,8 @@ GameService::GameService(asio::io_context& io, GameServiceOptions options, Token
 
 std::string GameService::start()
 {
-    // Every player is a descriptor: take all the process may have.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    const std::uint64_t descriptors = net::raiseOpenFileLimit(wantedDescriptors);
+    engine::Log::write("game server: up to ", descriptors, " open descriptors");
     return gameServer->start();
 }
 

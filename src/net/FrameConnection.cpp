@@ -139,6 +139,10 @@ bool FrameConnection::handleInput()
             }
             readingPaused = true;
             keepReading = false;
+        } else if (pauseWanted) {
+            pauseWanted = false;
+            readingPaused = true;
+            keepReading = false;
         }
     }
     input.erase(0, offset);
@@ -229,8 +233,23 @@ void FrameConnection::releaseWrites()
     pump();
 }
 
+void FrameConnection::resumeReading()
+{
+    if (!open || !readingPaused || tlsPending || handshaking)
+        return;
+    readingPaused = false;
+    if (handleInput())
+        read();
+}
+
 void FrameConnection::startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName)
 {
+    // Paused before the upgrade: whatever was read past the request came
+    // in plain where only the handshake may come.
+    if (readingPaused && inputUsed > 0) {
+        fail("bytes came before the encryption upgrade");
+        return;
+    }
     tlsServerName = std::move(serverName);
     holdWrites();
     tlsPending = true;

@@ -67,7 +67,16 @@ public:
     void startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName = {});
     bool isTls() const { return tls != nullptr; }
 
+    // Called from the message handler: no frame after this one is handled
+    // until resumeReading(), or until startTls() has upgraded the stream, for
+    // an owner that answers on another thread (the bytes after a request to
+    // encrypt may already be the TLS handshake). Bytes already read wait.
+    void pauseReading() { pauseWanted = true; }
+    void resumeReading();
+
     std::string remoteAddress() const;
+    // The executor of the connection's context, where every call belongs.
+    asio::any_io_executor executor() { return socket.get_executor(); }
 
 private:
     template <class Operation>
@@ -103,6 +112,7 @@ private:
     bool open = true;
 
     bool tlsPending = false;
+    bool pauseWanted = false;
     bool readingPaused = false;
     asio::ssl::context* tlsContext = nullptr;
     asio::ssl::stream_base::handshake_type tlsRole = asio::ssl::stream_base::client;

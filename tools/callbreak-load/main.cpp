@@ -4,9 +4,8 @@
 // players held, messages per second, round-trip percentiles and, given the
 // server's pid, the server's memory per connection.
 #include "net/FrameConnection.h"
+#include "net/OpenFileLimit.h"
 #include "net/Protocol.h"
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -100,15 +99,6 @@ long residentKiB(int pid)
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
-}
-
-void raiseOpenFileLimit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
 }
 
 // What one client thread measured.
@@ -447,7 +437,10 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
-    raiseOpenFileLimit();
+    // A player is a descriptor; a little over the players asked for.
+    const std::uint64_t wanted = static_cast<std::uint64_t>(options.players) + 32;
+    if (net::raiseOpenFileLimit(wanted) < wanted)
+        std::fprintf(stderr, "callbreak-load: the open-file limit is below %d players; some will fail to connect\n", options.players);
     const long memoryBefore = options.serverPid ? residentKiB(options.serverPid) : 0;
 
     const int threads = std::min(options.threads, (options.players + 3) / 4);

@@ -21,7 +21,8 @@ TEST(GameServiceFlags, ReadsItsFlagsAndLeavesOthersInOrder)
 {
     EXPECT_FALSE(parseGameServerFlags({"--no-tunnel"}).options.config.tunnelPort);
     auto parsed = parseGameServerFlags({"--http-port", "8080", "--port", "1234", "--tunnel-port", "8081", "--idle-timeout", "2.5", "--resume-window", "0",
-                                        "--tls-cert", "c.pem", "--tls-key", "k.pem", "--zone", "Test", "--accept-any-login"});
+                                        "--tls-cert", "c.pem", "--tls-key", "k.pem", "--zone", "Test", "--accept-any-login",
+                                        "--connection-threads", "4"});
     EXPECT_EQ(parsed.error, "");
     const auto& config = parsed.options.config;
     EXPECT_EQ(config.port, 1234);
@@ -32,6 +33,7 @@ TEST(GameServiceFlags, ReadsItsFlagsAndLeavesOthersInOrder)
     EXPECT_EQ(config.tlsKeyFile, "k.pem");
     EXPECT_EQ(config.zones[0].name, "Test");
     EXPECT_TRUE(parsed.options.acceptAnyLogin);
+    EXPECT_EQ(config.connectionThreads, 4u);
     EXPECT_EQ(parsed.rest, (std::vector<std::string>{"--http-port", "8080"}));
 }
 
@@ -47,6 +49,7 @@ TEST(GameServiceFlags, BadValuesAreErrors)
         {{"--port", "12ab"}, "--port: not a number: 12ab"},
         {{"--idle-timeout", "-1"}, "--idle-timeout must not be negative"},
         {{"--tls-cert"}, "--tls-cert needs a value"},
+        {{"--connection-threads", "65"}, "--connection-threads must be 64 or fewer"},
     };
     for (const Case& bad : cases)
         EXPECT_EQ(parseGameServerFlags(bad.arguments).error, bad.error);
