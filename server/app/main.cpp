@@ -57,15 +57,22 @@ int main(int argc, char** argv)
     }
     if (!parsed.options.command.empty())
         return backendHalf.runCommand(std::cout, std::cerr);
-    if (!backendHalf.startHttp(error)) {
+    // The game server owns the public HTTP port: it carries the tunnel
+    // there and passes every other request on to the backend behind it.
+    const bool tunnel = gameFlags.options.tunnel;
+    if (!backendHalf.startHttp(error, tunnel)) {
         std::cerr << "callbreak-server: " << error << "\n";
         return 1;
     }
-    std::cout << "callbreak-server: backend on " << (parsed.options.tlsCertificate.empty() ? "http" : "https") << "://"
-              << parsed.options.httpHost << ":" << backendHalf.httpPort() << std::endl;
 
     serverapp::BackendLoginVerifier logins(*backendHalf.backendCore());
     const bool acceptAnyLogin = gameFlags.options.acceptAnyLogin;
+    gameserver::ServerConfig& gameConfig = gameFlags.options.config;
+    if (tunnel) {
+        gameConfig.httpPort = static_cast<std::uint16_t>(parsed.options.httpPort);
+        gameConfig.httpBindAddress = parsed.options.httpHost;
+        gameConfig.backendPort = static_cast<std::uint16_t>(backendHalf.httpPort());
+    }
     asio::io_context io;
     gameserver::GameService game(io, std::move(gameFlags.options), acceptAnyLogin ? nullptr : &logins);
     if (std::string gameError = game.start(); !gameError.empty()) {
@@ -73,6 +80,8 @@ int main(int argc, char** argv)
         backendHalf.stop();
         return 1;
     }
+    std::cout << "callbreak-server: backend on " << (parsed.options.tlsCertificate.empty() ? "http" : "https") << "://"
+              << parsed.options.httpHost << ":" << (tunnel ? game.server().httpPort() : backendHalf.httpPort()) << std::endl;
     std::cout << "callbreak-server: game server on port " << game.server().port() << std::endl;
     std::thread gameLoop([&io] { io.run(); });
 

@@ -128,14 +128,16 @@ int BackendProgram::runCommand(std::ostream& out, std::ostream& errors)
     return 0;
 }
 
-bool BackendProgram::startHttp(std::string& error)
+bool BackendProgram::startHttp(std::string& error, bool behindFront)
 {
     if (options.standInProvider && !isLoopbackHost(options.httpHost))
         engine::Log::write("backend: WARNING: the stand-in sign-in provider is on while listening on ", options.httpHost,
                            ": anyone who reaches it can sign in as any account");
     HttpSettings settings;
-    settings.host = options.httpHost;
-    settings.port = options.httpPort;
+    // Behind a front, the configured address is the front's; the service
+    // takes a free port of loopback that only the front passes requests to.
+    settings.host = behindFront ? "127.0.0.1" : options.httpHost;
+    settings.port = behindFront ? 0 : options.httpPort;
     settings.certificateFile = options.tlsCertificate;
     settings.keyFile = options.tlsKey;
     settings.threads = options.httpThreads;

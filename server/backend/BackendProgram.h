@@ -26,8 +26,10 @@ public:
     // Runs options.command; returns the process exit code.
     int runCommand(std::ostream& out, std::ostream& errors);
 
-    // Starts HTTP; false with `error` (port in use, bad certificate).
-    bool startHttp(std::string& error);
+    // Starts HTTP on the configured host and port, or, `behindFront`, on a
+    // free port of 127.0.0.1 for a front that owns the configured port and
+    // passes requests on; false with `error` (port in use, bad certificate).
+    bool startHttp(std::string& error, bool behindFront = false);
     int httpPort() const { return http ? http->port() : 0; }
     // The service's rules; null until open() has succeeded.
     BackendCore* backendCore() { return core.get(); }

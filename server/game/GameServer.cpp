@@ -1,10 +1,12 @@
 #include "server/game/GameServer.h"
 
 #include "engine/Log.h"
+#include "server/game/BackendPipe.h"
 
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 
 namespace gameserver {
 
@@ -42,7 +44,7 @@ bool GameServer::Zone::lists(const std::string& group) const
 }
 
 GameServer::GameServer(asio::io_context& context, ServerConfig settings, TokenVerifier& tokenVerifier)
-    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), tunnelAcceptor(context), sweepTimer(context), acceptRetryTimer(context), tunnelRetryTimer(context),
+    : io(context), config(std::move(settings)), verifier(tokenVerifier), acceptor(context), httpAcceptor(context), sweepTimer(context), acceptRetryTimer(context), httpRetryTimer(context),
       connectionThreads(context, config.connectionThreads)
 {
     for (const ZoneConfig& zone : config.zones)
@@ -75,8 +77,8 @@ std::string GameServer::start()
     asio::ip::address address = asio::ip::make_address(config.bindAddress, error);
     if (error)
         return "bad bind address " + config.bindAddress;
-    auto listen = [&](asio::ip::tcp::acceptor& listener, std::uint16_t port) -> std::string {
-        asio::ip::tcp::endpoint endpoint(address, port);
+    auto listen = [&](asio::ip::tcp::acceptor& listener, const asio::ip::address& on, std::uint16_t port) -> std::string {
+        asio::ip::tcp::endpoint endpoint(on, port);
         listener.open(endpoint.protocol(), error);
         if (!error)
             listener.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
@@ -88,22 +90,26 @@ std::string GameServer::start()
             return "cannot listen on port " + std::to_string(port) + ": " + error.message();
         return {};
     };
-    if (std::string failed = listen(acceptor, config.port); !failed.empty())
+    if (std::string failed = listen(acceptor, address, config.port); !failed.empty())
         return failed;
     boundPort = acceptor.local_endpoint().port();
-    if (config.tunnelPort) {
-        if (std::string failed = listen(tunnelAcceptor, *config.tunnelPort); !failed.empty())
+    if (config.httpPort) {
+        asio::ip::address httpAddress = asio::ip::make_address(config.httpBindAddress, error);
+        if (error)
+            return "bad HTTP address " + config.httpBindAddress;
+        if (std::string failed = listen(httpAcceptor, httpAddress, *config.httpPort); !failed.empty())
             return failed;
-        boundTunnelPort = tunnelAcceptor.local_endpoint().port();
+        boundHttpPort = httpAcceptor.local_endpoint().port();
     }
     running = true;
     accept();
-    if (config.tunnelPort)
-        acceptTunnel();
+    if (config.httpPort)
+        acceptHttp();
     scheduleSweep();
     engine::Log::write("game server: listening on port ", boundPort, tlsContext ? " (TLS upgrade available)" : "");
-    if (config.tunnelPort)
-        engine::Log::write("game server: tunnel on port ", boundTunnelPort, " at ", net::tunnelPath);
+    if (config.httpPort)
+        engine::Log::write("game server: tunnel at ", net::tunnelPath, " on HTTP port ", boundHttpPort,
+                           config.backendPort ? ", other requests to the backend on port " + std::to_string(config.backendPort) : std::string());
     return {};
 }
 
@@ -114,10 +120,10 @@ void GameServer::stop()
     running = false;
     std::error_code ignored;
     acceptor.close(ignored);
-    tunnelAcceptor.close(ignored);
+    httpAcceptor.close(ignored);
     sweepTimer.cancel();
     acceptRetryTimer.cancel();
-    tunnelRetryTimer.cancel();
+    httpRetryTimer.cancel();
     for (auto& [raw, peer] : peers)
         peer.connection->close();
     peers.clear();
@@ -162,65 +168,100 @@ void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames)
                 [this](PeerLink& connection, std::string_view reason) { handleClose(connection, reason); });
 }
 
-void GameServer::acceptTunnel()
+void GameServer::acceptHttp()
 {
-    tunnelAcceptor.async_accept(connectionThreads.next(), [this](const std::error_code& error, asio::ip::tcp::socket socket) {
+    httpAcceptor.async_accept(connectionThreads.next(), [this](const std::error_code& error, asio::ip::tcp::socket socket) {
         if (!running)
             return;
         if (error) {
-            engine::Log::write("game server: tunnel accept failed: ", error.message());
-            tunnelRetryTimer.expires_after(std::chrono::milliseconds(100));
-            tunnelRetryTimer.async_wait([this](const std::error_code& waitError) {
+            engine::Log::write("game server: HTTP accept failed: ", error.message());
+            httpRetryTimer.expires_after(std::chrono::milliseconds(100));
+            httpRetryTimer.async_wait([this](const std::error_code& waitError) {
                 if (!waitError && running)
-                    acceptTunnel();
+                    acceptHttp();
             });
             return;
         }
-        asio::post(socket.get_executor(), [this, socket = std::move(socket)]() mutable { upgradeTunnel(std::move(socket)); });
-        acceptTunnel();
+        asio::post(socket.get_executor(), [this, socket = std::move(socket)]() mutable { serveHttp(std::move(socket)); });
+        acceptHttp();
     });
 }
 
-void GameServer::upgradeTunnel(asio::ip::tcp::socket socket)
+// A connection to the HTTP port while its first bytes come in.
+struct HttpOpening {
+    explicit HttpOpening(asio::ip::tcp::socket connected)
+        : socket(std::move(connected)), deadline(socket.get_executor(), std::chrono::seconds(10)) {}
+    asio::ip::tcp::socket socket;
+    std::string bytes;
+    std::array<char, 2048> chunk{};
+    asio::steady_timer deadline;
+    std::string answer;
+};
+
+void GameServer::serveHttp(asio::ip::tcp::socket socket)
 {
-    // The HTTP upgrade, bounded in size and time, then frames in WebSocket
-    // messages like any other connection. Runs on the socket's thread, so
-    // it touches nothing of the game's until it hands the connection over.
-    struct Handshake {
-        explicit Handshake(asio::ip::tcp::socket connected)
-            : socket(std::move(connected)), buffer(net::maxHandshakeBytes), deadline(socket.get_executor(), std::chrono::seconds(10)) {}
-        asio::ip::tcp::socket socket;
-        asio::streambuf buffer;
-        asio::steady_timer deadline;
-        std::string answer;
-    };
-    auto handshake = std::make_shared<Handshake>(std::move(socket));
-    handshake->deadline.async_wait([handshake](const std::error_code& waitError) {
+    // Runs on the socket's thread, so it touches nothing of the game's
+    // until it hands a tunnel connection over. The head is bounded in size
+    // and time.
+    auto opening = std::make_shared<HttpOpening>(std::move(socket));
+    opening->deadline.async_wait([opening](const std::error_code& waitError) {
         std::error_code ignored;
         if (!waitError)
-            handshake->socket.close(ignored);
+            opening->socket.close(ignored);
     });
-    asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, handshake](const std::error_code& readError, std::size_t headSize) {
+    readHttpHead(std::move(opening));
+}
+
+void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
+{
+    opening->socket.async_read_some(asio::buffer(opening->chunk), [this, opening](const std::error_code& readError, std::size_t size) {
         if (readError) {
-            handshake->deadline.cancel();
+            opening->deadline.cancel();
             return;
         }
-        std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
-        const std::optional<std::string> key = net::webSocketRequestKey(std::string_view(bytes).substr(0, headSize), net::tunnelPath);
-        handshake->answer = key ? net::webSocketResponse(*key) : "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        asio::async_write(handshake->socket, asio::buffer(handshake->answer), [this, handshake, upgraded = key.has_value(), early = bytes.substr(headSize)](const std::error_code& writeError, std::size_t) {
-            handshake->deadline.cancel();
-            if (writeError || !upgraded) {
-                std::error_code ignored;
-                handshake->socket.close(ignored);
-                return;
-            }
-            auto connection = std::make_shared<net::FrameConnection>(std::move(handshake->socket), config.frameLimits);
-            connection->useWebSocket(false, early);
-            asio::post(io, [this, connection = std::move(connection)]() mutable {
-                if (running)
-                    adopt(std::move(connection));
-            });
+        opening->bytes.append(opening->chunk.data(), size);
+        const asio::ip::tcp::endpoint backend(asio::ip::make_address_v4("127.0.0.1"), config.backendPort);
+        auto passOn = [&] {
+            opening->deadline.cancel();
+            pipeToBackend(std::move(opening->socket), std::move(opening->bytes), backend);
+        };
+        // A TLS hello is for the backend (HTTPS); only plain HTTP may ask
+        // for the tunnel.
+        constexpr char tlsHandshakeRecord = 0x16;
+        if (opening->bytes.front() == tlsHandshakeRecord && config.backendPort != 0)
+            return passOn();
+        const std::size_t headEnd = opening->bytes.find("\r\n\r\n");
+        if (headEnd == std::string::npos && opening->bytes.size() < net::maxHandshakeBytes)
+            return readHttpHead(opening);
+        const std::size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
+        if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, headSize), net::tunnelPath))
+            return upgradeToTunnel(opening, std::move(*key), headSize);
+        if (headSize != 0 && config.backendPort != 0)
+            return passOn();
+        opening->answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        asio::async_write(opening->socket, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
+            opening->deadline.cancel();
+            std::error_code ignored;
+            opening->socket.close(ignored);
+        });
+    });
+}
+
+void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::string key, std::size_t headSize)
+{
+    opening->answer = net::webSocketResponse(key);
+    asio::async_write(opening->socket, asio::buffer(opening->answer), [this, opening, headSize](const std::error_code& writeError, std::size_t) {
+        opening->deadline.cancel();
+        if (writeError) {
+            std::error_code ignored;
+            opening->socket.close(ignored);
+            return;
+        }
+        auto connection = std::make_shared<net::FrameConnection>(std::move(opening->socket), config.frameLimits);
+        connection->useWebSocket(false, opening->bytes.substr(headSize));
+        asio::post(io, [this, connection = std::move(connection)]() mutable {
+            if (running)
+                adopt(std::move(connection));
         });
     });
 }

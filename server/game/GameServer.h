@@ -43,7 +43,7 @@ public:
     // an ephemeral port (see port()). Returns a message, empty on success.
     std::string start();
     std::uint16_t port() const { return boundPort; }
-    std::uint16_t tunnelPort() const { return boundTunnelPort; }
+    std::uint16_t httpPort() const { return boundHttpPort; }
     // Closes the listener and every connection; sessions end silently.
     void stop();
 
@@ -98,12 +98,16 @@ private:
     };
 
     void accept();
-    void acceptTunnel();
+    void acceptHttp();
     // Serves a connection, whose socket lives on a connection thread:
     // registers it and starts reading.
     void adopt(std::shared_ptr<net::FrameConnection> connection);
-    // The HTTP upgrade of a tunnel connection, on its connection thread.
-    void upgradeTunnel(asio::ip::tcp::socket socket);
+    // A connection to the HTTP port, on its connection thread: reads the
+    // request's head and either upgrades it to the tunnel or passes it on
+    // to the backend.
+    void serveHttp(asio::ip::tcp::socket socket);
+    void readHttpHead(std::shared_ptr<struct HttpOpening> opening);
+    void upgradeToTunnel(std::shared_ptr<struct HttpOpening> opening, std::string key, std::size_t headSize);
     void sweep();
     void scheduleSweep();
     void handleMessage(PeerLink& connection, net::ParamObject message);
@@ -149,13 +153,13 @@ private:
     ServerConfig config;
     TokenVerifier& verifier;
     asio::ip::tcp::acceptor acceptor;
-    asio::ip::tcp::acceptor tunnelAcceptor;
+    asio::ip::tcp::acceptor httpAcceptor;
     asio::steady_timer sweepTimer;
     asio::steady_timer acceptRetryTimer;
-    asio::steady_timer tunnelRetryTimer;
+    asio::steady_timer httpRetryTimer;
     std::unique_ptr<asio::ssl::context> tlsContext;
     std::uint16_t boundPort = 0;
-    std::uint16_t boundTunnelPort = 0;
+    std::uint16_t boundHttpPort = 0;
     bool running = false;
 
     std::vector<std::unique_ptr<Zone>> zones;

@@ -16,8 +16,8 @@ bool parseNumber(std::string_view text, Number& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// A player is one descriptor, two through the tunnel; this leaves room for
-// many times the players one machine serves.
+// A player is one descriptor (a request passed on to the backend three);
+// this leaves room for many times the players one machine serves.
 constexpr std::uint64_t wantedDescriptors = 1024 * 1024;
 
 } // namespace
@@ -27,8 +27,8 @@ std::string gameServerUsage()
     return "game server flags:\n"
            "  --port N               TCP port of the game server (default 9933; 0 picks one)\n"
            "  --bind ADDRESS         address to listen on (default 0.0.0.0)\n"
-           "  --tunnel-port N        HTTP port of the WebSocket tunnel for clients that cannot reach --port (default 9934)\n"
-           "  --no-tunnel            no tunnel\n"
+           "  --no-tunnel            no tunnel on the HTTP port for clients that cannot reach --port;\n"
+           "                         the backend then serves the HTTP port on its own\n"
            "  --zone NAME            name of the zone (default Callbreak)\n"
            "  --idle-timeout S       seconds of silence before a user is removed as idle (default 120)\n"
            "  --resume-window S      seconds a dropped user may come back (default 30)\n"
@@ -43,7 +43,6 @@ ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
 {
     ParsedFlags parsed;
     ServerConfig& config = parsed.options.config;
-    config.tunnelPort = 9934;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view flag = arguments[i];
         auto value = [&](std::string_view& out) {
@@ -73,12 +72,8 @@ ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
             parsed.help = true;
         else if (flag == "--port")
             number(config.port);
-        else if (flag == "--tunnel-port") {
-            std::uint16_t port = 0;
-            number(port);
-            config.tunnelPort = port;
-        } else if (flag == "--no-tunnel")
-            config.tunnelPort.reset();
+        else if (flag == "--no-tunnel")
+            parsed.options.tunnel = false;
         else if (flag == "--bind" && value(text))
             config.bindAddress = text;
         else if (flag == "--zone" && value(text))

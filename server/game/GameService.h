@@ -15,6 +15,8 @@ struct GameServiceOptions {
     ServerConfig config;
     // Local play and load tests only: every login token is accepted.
     bool acceptAnyLogin = false;
+    // The tunnel on the server's HTTP port, in front of the backend.
+    bool tunnel = true;
 };
 
 struct ParsedFlags {

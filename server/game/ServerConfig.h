@@ -23,10 +23,14 @@ struct ZoneConfig {
 struct ServerConfig {
     std::uint16_t port = 9933;
     std::string bindAddress = "0.0.0.0";
-    // The HTTP port of the WebSocket tunnel for clients that cannot reach
-    // `port`; none unless set (callbreak-server sets 9934). 0 binds an
-    // ephemeral port.
-    std::optional<std::uint16_t> tunnelPort;
+    // The server's HTTP port, shared with the backend: WebSocket upgrades at
+    // the tunnel's path carry clients that cannot reach `port`, and every
+    // other connection is passed to the backend on 127.0.0.1:`backendPort`
+    // (none when 0: they are turned away). Not opened unless set
+    // (callbreak-server opens 8080); 0 binds an ephemeral port.
+    std::optional<std::uint16_t> httpPort;
+    std::string httpBindAddress = "127.0.0.1";
+    std::uint16_t backendPort = 0;
     std::vector<ZoneConfig> zones = {ZoneConfig{}};
     net::FrameLimits frameLimits;
     // Threads that read and write the connections, beside the game thread;

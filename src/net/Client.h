@@ -30,10 +30,11 @@ struct ClientConfig {
     // Logs every frame's type in and out.
     bool debug = false;
     // When the game port cannot be reached, reach the same server through
-    // its WebSocket tunnel on `tunnelPort` (0: none); the game code sees no
-    // difference, except that encryption is refused over the tunnel.
+    // the WebSocket tunnel on its HTTP port, `httpPort` (0: none), the port
+    // the backend answers on; the game code sees no difference, except that
+    // encryption is refused over the tunnel.
     bool useTunnelFallback = false;
-    std::uint16_t tunnelPort = 9934;
+    std::uint16_t httpPort = 8080;
     FrameLimits limits;
     // After a connection breaks without a farewell, the client reconnects
     // and resumes its session for this long, trying at this interval.

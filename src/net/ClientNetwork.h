@@ -105,7 +105,7 @@ public:
     void connectAttempt()
     {
         open([this](bool success, const std::string& error) {
-            if (!success && !viaTunnel && config.useTunnelFallback && config.tunnelPort != 0) {
+            if (!success && !viaTunnel && config.useTunnelFallback && config.httpPort != 0) {
                 engine::Log::write("net client: ", error, "; trying the tunnel");
                 viaTunnel = true;
                 return connectAttempt();
@@ -187,7 +187,7 @@ private:
     void open(Opened done)
     {
         const std::uint64_t attempt = ++attempts;
-        const std::uint16_t port = viaTunnel ? config.tunnelPort : config.port;
+        const std::uint16_t port = viaTunnel ? config.httpPort : config.port;
         resolver.async_resolve(config.host, std::to_string(port), [this, attempt, done, port](const std::error_code& error, asio::ip::tcp::resolver::results_type results) {
             if (attempt != attempts)
                 return;

@@ -141,7 +141,7 @@ std::pair<pid_t, int> startProgram(const std::string& dataDir)
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         execl(CALLBREAK_SERVER_PROGRAM, CALLBREAK_SERVER_PROGRAM, "--data-dir", dataDir.c_str(), "--http-host",
-              "127.0.0.1", "--http-port", "0", "--http-threads", "8", static_cast<char*>(nullptr));
+              "127.0.0.1", "--http-port", "0", "--http-threads", "8", "--port", "0", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(output[1]);

@@ -94,7 +94,7 @@ TEST(Client, GoingAwayDuringATunnelHandshakeWithASilentPeerDoesNotHang)
     net::ClientConfig config;
     config.port = closedPort;
     config.useTunnelFallback = true;
-    config.tunnelPort = silent.local_endpoint().port();
+    config.httpPort = silent.local_endpoint().port();
     client->Connect(config);
     std::this_thread::sleep_for(200ms); // on its way into the handshake
     auto gone = std::async(std::launch::async, [&] { client.reset(); });

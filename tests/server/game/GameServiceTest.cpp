@@ -11,7 +11,7 @@ TEST(GameServiceFlags, DefaultsServeTheCallbreakZoneOn9933)
     auto parsed = parseGameServerFlags({});
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.config.port, 9933);
-    EXPECT_EQ(parsed.options.config.tunnelPort, 9934);
+    EXPECT_TRUE(parsed.options.tunnel);
     ASSERT_EQ(parsed.options.config.zones.size(), 1u);
     EXPECT_EQ(parsed.options.config.zones[0].name, "Callbreak");
     EXPECT_FALSE(parsed.options.acceptAnyLogin);
@@ -19,14 +19,13 @@ TEST(GameServiceFlags, DefaultsServeTheCallbreakZoneOn9933)
 
 TEST(GameServiceFlags, ReadsItsFlagsAndLeavesOthersInOrder)
 {
-    EXPECT_FALSE(parseGameServerFlags({"--no-tunnel"}).options.config.tunnelPort);
-    auto parsed = parseGameServerFlags({"--http-port", "8080", "--port", "1234", "--tunnel-port", "8081", "--idle-timeout", "2.5", "--resume-window", "0",
+    EXPECT_FALSE(parseGameServerFlags({"--no-tunnel"}).options.tunnel);
+    auto parsed = parseGameServerFlags({"--http-port", "8080", "--port", "1234", "--idle-timeout", "2.5", "--resume-window", "0",
                                         "--tls-cert", "c.pem", "--tls-key", "k.pem", "--zone", "Test", "--accept-any-login",
                                         "--connection-threads", "4"});
     EXPECT_EQ(parsed.error, "");
     const auto& config = parsed.options.config;
     EXPECT_EQ(config.port, 1234);
-    EXPECT_EQ(config.tunnelPort, 8081);
     EXPECT_EQ(config.idleTimeout, std::chrono::milliseconds(2500));
     EXPECT_EQ(config.resumeWindow, std::chrono::milliseconds(0));
     EXPECT_EQ(config.tlsCertificateFile, "c.pem");
@@ -61,11 +60,11 @@ TEST(GameService, StartsOnAnEphemeralPort)
     gameserver::GameServiceOptions options;
     options.config.port = 0;
     options.config.bindAddress = "127.0.0.1";
-    options.config.tunnelPort = 0;
+    options.config.httpPort = 0;
     gameserver::GameService service(io, options);
     EXPECT_EQ(service.start(), "");
     EXPECT_NE(service.server().port(), 0);
-    EXPECT_NE(service.server().tunnelPort(), 0);
+    EXPECT_NE(service.server().httpPort(), 0);
     service.stop();
 }
 

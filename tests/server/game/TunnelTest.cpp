@@ -29,16 +29,16 @@ protected:
     static gameserver::ServerConfig configWithTunnel()
     {
         gameserver::ServerConfig config = LoopbackServer::testConfig();
-        config.tunnelPort = 0;
+        config.httpPort = 0;
         return config;
     }
 
     // A client whose game port is closed, so it must fall back.
-    net::ClientConfig fallingBack(std::uint16_t tunnelPort)
+    net::ClientConfig fallingBack(std::uint16_t httpPort)
     {
         net::ClientConfig config;
         config.useTunnelFallback = true;
-        config.tunnelPort = tunnelPort;
+        config.httpPort = httpPort;
         config.retryInterval = 20ms;
         return config;
     }
@@ -50,7 +50,7 @@ TEST_F(Tunnel, ClientFallsBackWhenTheGamePortIsClosedAndPlaysAsUsual)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(alice.logIn(closedPort(), "alice", "a", fallingBack(server.onServer([](gameserver::GameServer& game) { return game.tunnelPort(); }))));
+    ASSERT_TRUE(alice.logIn(closedPort(), "alice", "a", fallingBack(server.onServer([](gameserver::GameServer& game) { return game.httpPort(); }))));
     ASSERT_TRUE(bob.logIn(server.port(), "bob", "b"));
     alice.client.CreateRoom(roomSettings("table"));
     auto created = alice.waitFor(EventKind::RoomJoin);
@@ -75,7 +75,7 @@ TEST_F(Tunnel, ClientFallsBackWhenTheGamePortIsClosedAndPlaysAsUsual)
 TEST_F(Tunnel, WithoutFallbackTheConnectionFails)
 {
     TestClient alice;
-    net::ClientConfig config = fallingBack(server.onServer([](gameserver::GameServer& game) { return game.tunnelPort(); }));
+    net::ClientConfig config = fallingBack(server.onServer([](gameserver::GameServer& game) { return game.httpPort(); }));
     config.useTunnelFallback = false;
     config.port = closedPort();
     alice.client.Connect(config);
@@ -86,7 +86,7 @@ TEST_F(Tunnel, WithoutFallbackTheConnectionFails)
 
 TEST_F(Tunnel, TunnelledClientResumesThroughTheTunnel)
 {
-    TcpRelay relay(server.onServer([](gameserver::GameServer& game) { return game.tunnelPort(); }));
+    TcpRelay relay(server.onServer([](gameserver::GameServer& game) { return game.httpPort(); }));
     TestClient alice;
     ASSERT_TRUE(alice.logIn(closedPort(), "alice", "a", fallingBack(relay.port())));
     relay.cut();
@@ -97,7 +97,7 @@ TEST_F(Tunnel, TunnelledClientResumesThroughTheTunnel)
 
 TEST_F(Tunnel, PlainHttpAndOtherPathsAreTurnedAway)
 {
-    const std::uint16_t port = server.onServer([](gameserver::GameServer& game) { return game.tunnelPort(); });
+    const std::uint16_t port = server.onServer([](gameserver::GameServer& game) { return game.httpPort(); });
     for (std::string request : {std::string("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), std::string("GET /game-tunnel HTTP/1.1\r\nHost: x\r\n\r\n")}) {
         asio::io_context io;
         asio::ip::tcp::socket socket(io);
