@@ -4,10 +4,12 @@
 
 namespace net {
 
-FrameConnection::FrameConnection(asio::ip::tcp::socket connected, FrameLimits frameLimits) : socket(std::move(connected)), limits(frameLimits)
+FrameConnection::FrameConnection(asio::ip::tcp::socket connected, FrameLimits frameLimits) : FrameConnection(SocketStream(std::move(connected)), frameLimits) {}
+
+FrameConnection::FrameConnection(SocketStream connected, FrameLimits frameLimits) : stream(std::move(connected)), limits(frameLimits)
 {
     std::error_code ignored;
-    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    stream.socket->set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
 void FrameConnection::useWebSocket(bool client, std::string alreadyRead)
@@ -60,15 +62,6 @@ bool FrameConnection::takeWebSocketBytes(std::string_view bytes)
     return true;
 }
 
-template <class Operation>
-void FrameConnection::withStream(Operation&& operation)
-{
-    if (tls)
-        operation(*tls);
-    else
-        operation(socket);
-}
-
 void FrameConnection::read()
 {
     // Room for the rest of the frame under way, and at least a small chunk:
@@ -80,22 +73,24 @@ void FrameConnection::read()
         wanted = std::max(wanted, frameHeaderBytes + decodeFrameLength(reinterpret_cast<const unsigned char*>(input.data())) - inputUsed);
     if (webSocket) {
         webSocketRaw.resize(chunk);
-        socket.async_read_some(asio::buffer(webSocketRaw), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
-            if (!self->open)
-                return;
-            if (error) {
-                self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
-                return;
-            }
-            std::string bytes = self->webSocketRaw.substr(0, size);
-            if (self->takeWebSocketBytes(bytes) && self->handleInput())
-                self->read();
+        stream.with([this](auto& layer) {
+            layer.async_read_some(asio::buffer(webSocketRaw), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+                if (!self->open)
+                    return;
+                if (error) {
+                    self->fail(error == asio::error::eof ? "closed by the peer" : error.message());
+                    return;
+                }
+                std::string bytes = self->webSocketRaw.substr(0, size);
+                if (self->takeWebSocketBytes(bytes) && self->handleInput())
+                    self->read();
+            });
         });
         return;
     }
     input.resize(inputUsed + wanted);
-    withStream([this](auto& stream) {
-        stream.async_read_some(asio::buffer(input.data() + inputUsed, input.size() - inputUsed), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+    stream.with([this](auto& layer) {
+        layer.async_read_some(asio::buffer(input.data() + inputUsed, input.size() - inputUsed), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
             if (!self->open)
                 return;
             if (error) {
@@ -127,12 +122,12 @@ bool FrameConnection::handleInput()
             fail(decoded.error);
             return false;
         }
-        const bool wasTls = tls != nullptr;
+        const bool wasTls = stream.tls != nullptr;
         onMessage(std::move(*decoded.object));
         if (!open)
             return false;
         // The handler asked for TLS: the handshake resumes reading when done.
-        if (tlsPending || (tls && !wasTls)) {
+        if (tlsPending || (stream.tls && !wasTls)) {
             if (offset != inputUsed) {
                 fail("bytes came before the encryption upgrade");
                 return false;
@@ -197,8 +192,8 @@ void FrameConnection::pump()
     for (std::size_t i = 0; i < writable; ++i)
         buffers.push_back(asio::buffer(queue[i]));
     inFlight = writable;
-    withStream([this, &buffers](auto& stream) {
-        asio::async_write(stream, buffers, [self = shared_from_this()](const std::error_code& error, std::size_t) {
+    stream.with([this, &buffers](auto& layer) {
+        asio::async_write(layer, buffers, [self = shared_from_this()](const std::error_code& error, std::size_t) {
             const std::size_t written = self->inFlight;
             self->inFlight = 0;
             if (!self->open)
@@ -263,13 +258,13 @@ void FrameConnection::startHandshake()
 {
     tlsPending = false;
     handshaking = true;
-    tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(socket, *tlsContext);
+    stream.startTls(*tlsContext);
     if (!tlsServerName.empty()) {
         // SSL_set_tlsext_host_name without its C cast.
-        SSL_ctrl(tls->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, tlsServerName.data());
-        tls->set_verify_callback(asio::ssl::host_name_verification(tlsServerName));
+        SSL_ctrl(stream.tls->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, tlsServerName.data());
+        stream.tls->set_verify_callback(asio::ssl::host_name_verification(tlsServerName));
     }
-    tls->async_handshake(tlsRole, [self = shared_from_this()](const std::error_code& error) {
+    stream.tls->async_handshake(tlsRole, [self = shared_from_this()](const std::error_code& error) {
         self->handshaking = false;
         TlsHandler done = std::move(self->tlsDone);
         if (!self->open)
@@ -304,7 +299,7 @@ void FrameConnection::closeAfterSending()
     closing = true;
     held = false;
     // A peer that stops reading must not keep the socket and its queue.
-    closeDeadline = std::make_unique<asio::steady_timer>(socket.get_executor(), closeGrace);
+    closeDeadline = std::make_unique<asio::steady_timer>(stream.socket->get_executor(), closeGrace);
     closeDeadline->async_wait([self = shared_from_this()](const std::error_code& error) {
         if (!error)
             self->close();
@@ -320,8 +315,8 @@ void FrameConnection::close()
     if (closeDeadline)
         closeDeadline->cancel();
     std::error_code ignored;
-    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket.close(ignored);
+    stream.socket->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    stream.socket->close(ignored);
     queue.clear();
     queuedBytes = 0;
 }
@@ -336,13 +331,13 @@ void FrameConnection::fail(std::string_view reason)
     // Reported from the executor, never from inside the caller: a send that
     // overflows may be deep in its owner's bookkeeping (a login taking a
     // session over, a loop over a room's members).
-    asio::post(socket.get_executor(), [self = shared_from_this(), why = std::string(reason), handler = std::move(onClose)] { handler(why); });
+    asio::post(stream.socket->get_executor(), [self = shared_from_this(), why = std::string(reason), handler = std::move(onClose)] { handler(why); });
 }
 
 std::string FrameConnection::remoteAddress() const
 {
     std::error_code error;
-    auto endpoint = socket.remote_endpoint(error);
+    auto endpoint = stream.socket->remote_endpoint(error);
     if (error)
         return "unknown";
     return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());

@@ -20,6 +20,29 @@
 
 namespace net {
 
+// A TCP socket, with TLS over it once that is set up: what a connection
+// reads and writes through. The socket is on the heap so that the TLS
+// stream's hold on it survives moving the pair into a FrameConnection (the
+// tunnel on an HTTPS port does its handshakes first).
+struct SocketStream {
+    using TlsStream = asio::ssl::stream<asio::ip::tcp::socket&>;
+
+    explicit SocketStream(asio::ip::tcp::socket connected) : socket(std::make_unique<asio::ip::tcp::socket>(std::move(connected))) {}
+
+    template <class Operation>
+    void with(Operation&& operation)
+    {
+        if (tls)
+            operation(*tls);
+        else
+            operation(*socket);
+    }
+    void startTls(asio::ssl::context& context) { tls = std::make_unique<TlsStream>(*socket, context); }
+
+    std::unique_ptr<asio::ip::tcp::socket> socket;
+    std::unique_ptr<TlsStream> tls;
+};
+
 class FrameConnection : public std::enable_shared_from_this<FrameConnection> {
 public:
     using MessageHandler = std::function<void(ParamObject message)>;
@@ -34,6 +57,8 @@ public:
     static constexpr std::chrono::seconds closeGrace{5};
 
     FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
+    // Over a stream that may already run TLS (the tunnel on an HTTPS port).
+    FrameConnection(SocketStream stream, FrameLimits limits);
 
     // Carries the frames inside WebSocket messages (the tunnel), from after
     // the HTTP handshake; `alreadyRead` holds bytes read past the handshake.
@@ -65,7 +90,7 @@ public:
     // A client passes the server's host name: it is sent as SNI and the
     // certificate must name it (when the context verifies peers).
     void startTls(asio::ssl::context& context, asio::ssl::stream_base::handshake_type role, TlsHandler done, std::string serverName = {});
-    bool isTls() const { return tls != nullptr; }
+    bool isTls() const { return stream.tls != nullptr; }
 
     // Called from the message handler: no frame after this one is handled
     // until resumeReading(), or until startTls() has upgraded the stream, for
@@ -76,11 +101,9 @@ public:
 
     std::string remoteAddress() const;
     // The executor of the connection's context, where every call belongs.
-    asio::any_io_executor executor() { return socket.get_executor(); }
+    asio::any_io_executor executor() { return stream.socket->get_executor(); }
 
 private:
-    template <class Operation>
-    void withStream(Operation&& operation);
     void read();
     // Handles every whole frame in `input`; false when reading must stop.
     bool handleInput();
@@ -90,8 +113,7 @@ private:
     void fail(std::string_view reason);
     void startHandshake();
 
-    asio::ip::tcp::socket socket;
-    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
+    SocketStream stream;
     FrameLimits limits;
     MessageHandler onMessage;
     CloseHandler onClose;
