@@ -138,8 +138,9 @@ bool BackendProgram::startHttp(std::string& error, bool behindFront)
     // takes a free port of loopback that only the front passes requests to.
     settings.host = behindFront ? "127.0.0.1" : options.httpHost;
     settings.port = behindFront ? 0 : options.httpPort;
-    settings.certificateFile = options.tlsCertificate;
-    settings.keyFile = options.tlsKey;
+    // A front with the certificate decrypts before passing requests on.
+    settings.certificateFile = behindFront ? std::string() : options.tlsCertificate;
+    settings.keyFile = behindFront ? std::string() : options.tlsKey;
     settings.threads = options.httpThreads;
     http = std::make_unique<HttpService>(*core);
     if (!http->start(settings, error)) {

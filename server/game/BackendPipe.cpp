@@ -10,8 +10,8 @@ namespace {
 
 class Pipe : public std::enable_shared_from_this<Pipe> {
 public:
-    Pipe(asio::ip::tcp::socket connected, std::string early)
-        : client(std::move(connected)), backend(client.get_executor()), alreadyRead(std::move(early)), lastWords(client.get_executor()) {}
+    Pipe(net::SocketStream connected, std::string early)
+        : client(std::move(connected)), backend(client.socket->get_executor()), alreadyRead(std::move(early)), grace(backend.get_executor()) {}
 
     void start(const asio::ip::tcp::endpoint& endpoint)
     {
@@ -22,47 +22,62 @@ public:
             }
             std::error_code ignored;
             self->backend.set_option(asio::ip::tcp::no_delay(true), ignored);
-            self->client.set_option(asio::ip::tcp::no_delay(true), ignored);
+            self->client.socket->set_option(asio::ip::tcp::no_delay(true), ignored);
             asio::async_write(self->backend, asio::buffer(self->alreadyRead), [self](const std::error_code& writeError, std::size_t) {
                 if (writeError)
                     return self->closeBoth();
                 std::string().swap(self->alreadyRead);
-                self->relay(self->client, self->backend, self->upstream);
-                self->relay(self->backend, self->client, self->downstream);
+                self->clientToBackend();
+                self->backendToClient();
             });
         });
     }
 
 private:
-    using Buffer = std::array<char, 16 * 1024>;
-    // How long one side may go on once the other has finished.
+    // How long a client may go on once the backend has finished.
     static constexpr std::chrono::seconds lastWordsGrace{5};
 
-    void relay(asio::ip::tcp::socket& from, asio::ip::tcp::socket& to, Buffer& buffer)
+    void clientToBackend()
     {
-        from.async_read_some(asio::buffer(buffer), [self = shared_from_this(), &from, &to, &buffer](const std::error_code& error, std::size_t size) {
-            if (error == asio::error::eof)
-                return self->finished(to);
-            if (error)
-                return self->closeBoth();
-            asio::async_write(to, asio::buffer(buffer.data(), size), [self, &from, &to, &buffer](const std::error_code& writeError, std::size_t) {
-                if (writeError)
-                    return self->closeBoth();
-                self->relay(from, to, buffer);
+        client.with([this](auto& layer) {
+            layer.async_read_some(asio::buffer(upstream), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+                if (error) {
+                    // The client has said all it will (a TLS client may
+                    // leave without its closing message): pass that on.
+                    std::error_code ignored;
+                    self->backend.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                    return self->startGrace();
+                }
+                asio::async_write(self->backend, asio::buffer(self->upstream.data(), size), [self](const std::error_code& writeError, std::size_t) {
+                    if (writeError)
+                        return self->closeBoth();
+                    self->clientToBackend();
+                });
             });
         });
     }
 
-    // One side has said all it will: pass the end on, and give the other
-    // side its grace.
-    void finished(asio::ip::tcp::socket& to)
+    void backendToClient()
     {
-        std::error_code ignored;
-        to.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-        if (++ended == 2)
-            return closeBoth();
-        lastWords.expires_after(lastWordsGrace);
-        lastWords.async_wait([self = shared_from_this()](const std::error_code& error) {
+        backend.async_read_some(asio::buffer(downstream), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+            if (error)
+                return self->closeBoth();
+            self->client.with([&self, size](auto& layer) {
+                asio::async_write(layer, asio::buffer(self->downstream.data(), size), [self](const std::error_code& writeError, std::size_t) {
+                    if (writeError)
+                        return self->closeBoth();
+                    self->backendToClient();
+                });
+            });
+        });
+    }
+
+    // The backend answers what it was asked, then closes; should it not,
+    // the pipe does not wait on it for ever.
+    void startGrace()
+    {
+        grace.expires_after(lastWordsGrace);
+        grace.async_wait([self = shared_from_this()](const std::error_code& error) {
             if (!error)
                 self->closeBoth();
         });
@@ -71,23 +86,22 @@ private:
     void closeBoth()
     {
         std::error_code ignored;
-        lastWords.cancel();
-        client.close(ignored);
+        grace.cancel();
+        client.socket->close(ignored);
         backend.close(ignored);
     }
 
-    asio::ip::tcp::socket client;
+    net::SocketStream client;
     asio::ip::tcp::socket backend;
     std::string alreadyRead;
-    asio::steady_timer lastWords;
-    Buffer upstream{};
-    Buffer downstream{};
-    int ended = 0;
+    asio::steady_timer grace;
+    std::array<char, 16 * 1024> upstream{};
+    std::array<char, 16 * 1024> downstream{};
 };
 
 } // namespace
 
-void pipeToBackend(asio::ip::tcp::socket client, std::string alreadyRead, asio::ip::tcp::endpoint backend)
+void pipeToBackend(net::SocketStream client, std::string alreadyRead, asio::ip::tcp::endpoint backend)
 {
     std::make_shared<Pipe>(std::move(client), std::move(alreadyRead))->start(backend);
 }

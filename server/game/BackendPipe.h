@@ -1,7 +1,9 @@
 // The HTTP port is shared: the game server answers the tunnel's upgrades on
-// it and passes every other connection, untouched, to the backend listening
-// on loopback behind it.
+// it and passes every other connection to the backend listening on loopback
+// behind it (decrypted, when the port speaks HTTPS).
 #pragma once
+
+#include "net/FrameConnection.h"
 
 #include <asio.hpp>
 
@@ -10,8 +12,9 @@
 namespace gameserver {
 
 // Connects to `backend`, sends it `alreadyRead`, then carries bytes both
-// ways until both sides have finished; once one side has, the other gets a
-// few seconds. Runs on the client socket's thread.
-void pipeToBackend(asio::ip::tcp::socket client, std::string alreadyRead, asio::ip::tcp::endpoint backend);
+// ways: the client's end of sending is passed on, and the backend's end of
+// sending ends both (it has answered all it will); a client that keeps
+// sending after that gets a few seconds. Runs on the client's thread.
+void pipeToBackend(net::SocketStream client, std::string alreadyRead, asio::ip::tcp::endpoint backend);
 
 } // namespace gameserver

@@ -190,8 +190,8 @@ void GameServer::acceptHttp()
 // A connection to the HTTP port while its first bytes come in.
 struct HttpOpening {
     explicit HttpOpening(asio::ip::tcp::socket connected)
-        : socket(std::move(connected)), deadline(socket.get_executor(), std::chrono::seconds(10)) {}
-    asio::ip::tcp::socket socket;
+        : stream(std::move(connected)), deadline(stream.socket->get_executor(), std::chrono::seconds(10)) {}
+    net::SocketStream stream;
     std::string bytes;
     std::array<char, 2048> chunk{};
     asio::steady_timer deadline;
@@ -201,48 +201,57 @@ struct HttpOpening {
 void GameServer::serveHttp(asio::ip::tcp::socket socket)
 {
     // Runs on the socket's thread, so it touches nothing of the game's
-    // until it hands a tunnel connection over. The head is bounded in size
-    // and time.
+    // until it hands a tunnel connection over. The TLS handshake and the
+    // head are bounded in size and time.
     auto opening = std::make_shared<HttpOpening>(std::move(socket));
     opening->deadline.async_wait([opening](const std::error_code& waitError) {
         std::error_code ignored;
         if (!waitError)
-            opening->socket.close(ignored);
+            opening->stream.socket->close(ignored);
     });
-    readHttpHead(std::move(opening));
+    if (!tlsContext)
+        return readHttpHead(std::move(opening));
+    // With a certificate the port speaks HTTPS only: the tunnel is then
+    // encrypted like everything else there.
+    opening->stream.startTls(*tlsContext);
+    opening->stream.tls->async_handshake(asio::ssl::stream_base::server, [this, opening](const std::error_code& error) {
+        if (error) {
+            opening->deadline.cancel();
+            std::error_code ignored;
+            opening->stream.socket->close(ignored);
+            return;
+        }
+        readHttpHead(opening);
+    });
 }
 
 void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
 {
-    opening->socket.async_read_some(asio::buffer(opening->chunk), [this, opening](const std::error_code& readError, std::size_t size) {
-        if (readError) {
-            opening->deadline.cancel();
-            return;
-        }
-        opening->bytes.append(opening->chunk.data(), size);
-        const asio::ip::tcp::endpoint backend(asio::ip::make_address_v4("127.0.0.1"), config.backendPort);
-        auto passOn = [&] {
-            opening->deadline.cancel();
-            pipeToBackend(std::move(opening->socket), std::move(opening->bytes), backend);
-        };
-        // A TLS hello is for the backend (HTTPS); only plain HTTP may ask
-        // for the tunnel.
-        constexpr char tlsHandshakeRecord = 0x16;
-        if (opening->bytes.front() == tlsHandshakeRecord && config.backendPort != 0)
-            return passOn();
-        const std::size_t headEnd = opening->bytes.find("\r\n\r\n");
-        if (headEnd == std::string::npos && opening->bytes.size() < net::maxHandshakeBytes)
-            return readHttpHead(opening);
-        const std::size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
-        if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, headSize), net::tunnelPath))
-            return upgradeToTunnel(opening, std::move(*key), headSize);
-        if (headSize != 0 && config.backendPort != 0)
-            return passOn();
-        opening->answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        asio::async_write(opening->socket, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
-            opening->deadline.cancel();
-            std::error_code ignored;
-            opening->socket.close(ignored);
+    opening->stream.with([this, &opening](auto& layer) {
+        layer.async_read_some(asio::buffer(opening->chunk), [this, opening](const std::error_code& readError, std::size_t size) {
+            if (readError) {
+                opening->deadline.cancel();
+                return;
+            }
+            opening->bytes.append(opening->chunk.data(), size);
+            const std::size_t headEnd = opening->bytes.find("\r\n\r\n");
+            if (headEnd == std::string::npos && opening->bytes.size() < net::maxHandshakeBytes)
+                return readHttpHead(opening);
+            const std::size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
+            if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, headSize), net::tunnelPath))
+                return upgradeToTunnel(opening, std::move(*key), headSize);
+            if (headSize != 0 && config.backendPort != 0) {
+                opening->deadline.cancel();
+                return pipeToBackend(std::move(opening->stream), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
+            }
+            opening->answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            opening->stream.with([&opening](auto& writer) {
+                asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
+                    opening->deadline.cancel();
+                    std::error_code ignored;
+                    opening->stream.socket->close(ignored);
+                });
+            });
         });
     });
 }
@@ -250,18 +259,20 @@ void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
 void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::string key, std::size_t headSize)
 {
     opening->answer = net::webSocketResponse(key);
-    asio::async_write(opening->socket, asio::buffer(opening->answer), [this, opening, headSize](const std::error_code& writeError, std::size_t) {
-        opening->deadline.cancel();
-        if (writeError) {
-            std::error_code ignored;
-            opening->socket.close(ignored);
-            return;
-        }
-        auto connection = std::make_shared<net::FrameConnection>(std::move(opening->socket), config.frameLimits);
-        connection->useWebSocket(false, opening->bytes.substr(headSize));
-        asio::post(io, [this, connection = std::move(connection)]() mutable {
-            if (running)
-                adopt(std::move(connection));
+    opening->stream.with([this, &opening, headSize](auto& writer) {
+        asio::async_write(writer, asio::buffer(opening->answer), [this, opening, headSize](const std::error_code& writeError, std::size_t) {
+            opening->deadline.cancel();
+            if (writeError) {
+                std::error_code ignored;
+                opening->stream.socket->close(ignored);
+                return;
+            }
+            auto connection = std::make_shared<net::FrameConnection>(std::move(opening->stream), config.frameLimits);
+            connection->useWebSocket(false, opening->bytes.substr(headSize));
+            asio::post(io, [this, connection = std::move(connection)]() mutable {
+                if (running)
+                    adopt(std::move(connection));
+            });
         });
     });
 }
@@ -386,12 +397,12 @@ void GameServer::handleCrypto(Peer& peer)
         connection.send(protocol::errorMessage(protocol::cryptoError, std::move(text)));
         connection.resumeReading();
     };
+    if (connection.isTls())
+        return refuse("Encryption is already on");
     if (connection.isWebSocket())
         return refuse("Encryption is not available over the tunnel");
     if (!tlsContext)
         return refuse("Encryption is not available on this server");
-    if (connection.isTls())
-        return refuse("Encryption is already on");
     connection.send(protocol::message(protocol::cryptoReady));
     connection.startTls(*tlsContext, [this](PeerLink& link, const std::error_code& error) {
         if (error)

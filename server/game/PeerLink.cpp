@@ -5,7 +5,7 @@
 namespace gameserver {
 
 PeerLink::PeerLink(std::shared_ptr<net::FrameConnection> frames, asio::io_context& game)
-    : connection(std::move(frames)), gameContext(game), remoteAddress(connection->remoteAddress()), webSocket(connection->isWebSocket())
+    : connection(std::move(frames)), gameContext(game), remoteAddress(connection->remoteAddress()), webSocket(connection->isWebSocket()), encrypted(connection->isTls())
 {
 }
 

@@ -31,10 +31,14 @@ struct ClientConfig {
     bool debug = false;
     // When the game port cannot be reached, reach the same server through
     // the WebSocket tunnel on its HTTP port, `httpPort` (0: none), the port
-    // the backend answers on; the game code sees no difference, except that
-    // encryption is refused over the tunnel.
+    // the backend answers on; the game code sees no difference.
     bool useTunnelFallback = false;
     std::uint16_t httpPort = 8080;
+    // The HTTP port speaks HTTPS (the server has a certificate): the tunnel
+    // runs inside TLS, checked as the encryption upgrade is, and asking to
+    // initialise encryption over it succeeds at once. Over a plain tunnel
+    // that request fails and the connection stays plain.
+    bool httpTls = false;
     FrameLimits limits;
     // After a connection breaks without a farewell, the client reconnects
     // and resumes its session for this long, trying at this interval.

@@ -140,6 +140,11 @@ public:
             push(failure(EventKind::CryptoInit, "Not connected"));
             return;
         }
+        // A tunnel inside TLS is encrypted already.
+        if (connection->isTls()) {
+            tlsForResume = false;
+            return tlsEnded({});
+        }
         requestTls(false);
     }
 
@@ -211,37 +216,56 @@ private:
         });
     }
 
-    // The WebSocket handshake on the tunnel's HTTP port.
+    // The WebSocket handshake on the server's HTTP port, inside TLS when
+    // that port speaks HTTPS.
     void upgradeToTunnel(std::uint64_t attempt, asio::ip::tcp::socket socket, Opened done)
     {
         struct Handshake {
-            explicit Handshake(asio::ip::tcp::socket connected) : socket(std::move(connected)), buffer(maxHandshakeBytes) {}
-            asio::ip::tcp::socket socket;
+            explicit Handshake(asio::ip::tcp::socket connected) : stream(std::move(connected)), buffer(maxHandshakeBytes) {}
+            SocketStream stream;
             asio::streambuf buffer;
             std::string key = webSocketKey();
             std::string request;
         };
         auto handshake = std::make_shared<Handshake>(std::move(socket));
         handshake->request = webSocketRequest(config.host, tunnelPath, handshake->key);
-        asio::async_write(handshake->socket, asio::buffer(handshake->request), [this, attempt, done, handshake](const std::error_code& writeError, std::size_t) {
+        auto upgrade = [this, attempt, done, handshake] {
+            handshake->stream.with([&](auto& layer) {
+                asio::async_write(layer, asio::buffer(handshake->request), [this, attempt, done, handshake](const std::error_code& writeError, std::size_t) {
+                    if (attempt != attempts)
+                        return;
+                    if (writeError) {
+                        done(false, "The tunnel failed: " + writeError.message());
+                        return;
+                    }
+                    handshake->stream.with([&](auto& reader) {
+                        asio::async_read_until(reader, handshake->buffer, "\r\n\r\n", [this, attempt, done, handshake](const std::error_code& readError, std::size_t headSize) {
+                            if (attempt != attempts)
+                                return;
+                            std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
+                            if (readError || !webSocketResponseAccepts(std::string_view(bytes).substr(0, headSize), handshake->key)) {
+                                done(false, "The tunnel refused the connection");
+                                return;
+                            }
+                            auto tunnelled = std::make_shared<FrameConnection>(std::move(handshake->stream), config.limits);
+                            tunnelled->useWebSocket(true, bytes.substr(headSize));
+                            serve(std::move(tunnelled), done);
+                        });
+                    });
+                });
+            });
+        };
+        if (!config.httpTls)
+            return upgrade();
+        handshake->stream.startTls(tlsContext, config.host);
+        handshake->stream.tls->async_handshake(asio::ssl::stream_base::client, [this, attempt, done, upgrade](const std::error_code& error) {
             if (attempt != attempts)
                 return;
-            if (writeError) {
-                done(false, "The tunnel failed: " + writeError.message());
+            if (error) {
+                done(false, "The tunnel's TLS handshake failed: " + error.message());
                 return;
             }
-            asio::async_read_until(handshake->socket, handshake->buffer, "\r\n\r\n", [this, attempt, done, handshake](const std::error_code& readError, std::size_t headSize) {
-                if (attempt != attempts)
-                    return;
-                std::string bytes(asio::buffers_begin(handshake->buffer.data()), asio::buffers_end(handshake->buffer.data()));
-                if (readError || !webSocketResponseAccepts(std::string_view(bytes).substr(0, headSize), handshake->key)) {
-                    done(false, "The tunnel refused the connection");
-                    return;
-                }
-                auto tunnelled = std::make_shared<FrameConnection>(std::move(handshake->socket), config.limits);
-                tunnelled->useWebSocket(true, bytes.substr(headSize));
-                serve(std::move(tunnelled), done);
-            });
+            upgrade();
         });
     }
 
@@ -409,7 +433,7 @@ private:
                     engine::Log::write("net client: reconnecting failed: ", message);
                     return retryOrEnd();
                 }
-                if (encrypted)
+                if (encrypted && !connection->isTls())
                     requestTls(true);
                 else
                     sendResume();

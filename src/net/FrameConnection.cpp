@@ -258,12 +258,7 @@ void FrameConnection::startHandshake()
 {
     tlsPending = false;
     handshaking = true;
-    stream.startTls(*tlsContext);
-    if (!tlsServerName.empty()) {
-        // SSL_set_tlsext_host_name without its C cast.
-        SSL_ctrl(stream.tls->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, tlsServerName.data());
-        stream.tls->set_verify_callback(asio::ssl::host_name_verification(tlsServerName));
-    }
+    stream.startTls(*tlsContext, tlsServerName);
     stream.tls->async_handshake(tlsRole, [self = shared_from_this()](const std::error_code& error) {
         self->handshaking = false;
         TlsHandler done = std::move(self->tlsDone);

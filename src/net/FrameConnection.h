@@ -37,7 +37,17 @@ struct SocketStream {
         else
             operation(*socket);
     }
-    void startTls(asio::ssl::context& context) { tls = std::make_unique<TlsStream>(*socket, context); }
+    // A client passes the server's host name: it is sent as SNI and the
+    // certificate must name it (when the context verifies peers).
+    void startTls(asio::ssl::context& context, const std::string& serverName = {})
+    {
+        tls = std::make_unique<TlsStream>(*socket, context);
+        if (serverName.empty())
+            return;
+        // SSL_set_tlsext_host_name without its C cast.
+        SSL_ctrl(tls->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(serverName.c_str()));
+        tls->set_verify_callback(asio::ssl::host_name_verification(serverName));
+    }
 
     std::unique_ptr<asio::ip::tcp::socket> socket;
     std::unique_ptr<TlsStream> tls;

@@ -8,6 +8,7 @@
 namespace {
 
 using gameserver::testing::LoopbackServer;
+using gameserver::testing::TestCertificate;
 using gameserver::testing::TestClient;
 using net::EventKind;
 using namespace std::chrono_literals;
@@ -49,6 +50,21 @@ std::uint16_t httpPortOf(LoopbackServer& server)
     return server.onServer([](gameserver::GameServer& game) { return game.httpPort(); });
 }
 
+std::uint16_t closedPort()
+{
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+    return probe.local_endpoint().port();
+}
+
+net::ClientConfig fallingBackTo(std::uint16_t httpPort)
+{
+    net::ClientConfig config;
+    config.useTunnelFallback = true;
+    config.httpPort = httpPort;
+    return config;
+}
+
 TEST(HttpPort, BackendRequestsPassThroughOnOneKeptAliveConnection)
 {
     Backend backend;
@@ -76,63 +92,95 @@ TEST(HttpPort, TheTunnelAndTheBackendShareThePort)
     Backend backend;
     LoopbackServer server(frontOf(backend.port));
     server.verifier().allow("alice", "a");
-    asio::io_context io;
-    asio::ip::tcp::acceptor closed(io, {asio::ip::make_address("127.0.0.1"), 0});
-    const std::uint16_t closedPort = closed.local_endpoint().port();
-    closed.close();
-
-    net::ClientConfig config;
-    config.useTunnelFallback = true;
-    config.httpPort = httpPortOf(server);
+    net::ClientConfig config = fallingBackTo(httpPortOf(server));
     TestClient alice;
-    ASSERT_TRUE(alice.logIn(closedPort, "alice", "a", config));
+    ASSERT_TRUE(alice.logIn(closedPort(), "alice", "a", config));
     httplib::Client client("127.0.0.1", config.httpPort);
     auto hello = client.Get("/hello");
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->body, "hello");
 }
 
-// Whatever opens with a TLS record is the backend's HTTPS, passed on as it
-// comes; a raw echo stands in for the backend here.
-TEST(HttpPort, TlsBytesGoStraightToTheBackend)
-{
-    asio::io_context io;
-    asio::ip::tcp::acceptor echo(io, {asio::ip::make_address("127.0.0.1"), 0});
-    std::thread echoing([&] {
-        asio::ip::tcp::socket peer = echo.accept();
-        std::array<char, 256> bytes{};
-        std::error_code error;
-        while (std::size_t size = peer.read_some(asio::buffer(bytes), error))
-            asio::write(peer, asio::buffer(bytes.data(), size), error);
-    });
-    LoopbackServer server(frontOf(echo.local_endpoint().port()));
-    asio::ip::tcp::socket socket(io);
-    socket.connect({asio::ip::make_address("127.0.0.1"), httpPortOf(server)});
-    const std::string hello("\x16\x03\x01 not quite a client hello", 30);
-    asio::write(socket, asio::buffer(hello));
-    std::string answer(hello.size(), '\0');
-    asio::read(socket, asio::buffer(answer));
-    EXPECT_EQ(answer, hello);
-    socket.shutdown(asio::ip::tcp::socket::shutdown_send);
-    std::error_code end;
-    std::array<char, 16> rest{};
-    EXPECT_EQ(socket.read_some(asio::buffer(rest), end), 0u);
-    EXPECT_EQ(end, asio::error::eof) << "the client's end reaches the backend, and the backend's comes back";
-    echoing.join();
-}
-
 TEST(HttpPort, AnUnreachableBackendEndsTheConnection)
 {
-    asio::io_context io;
-    asio::ip::tcp::acceptor closed(io, {asio::ip::make_address("127.0.0.1"), 0});
-    const std::uint16_t closedPort = closed.local_endpoint().port();
-    closed.close();
-    LoopbackServer server(frontOf(closedPort));
+    LoopbackServer server(frontOf(closedPort()));
     httplib::Client client("127.0.0.1", httpPortOf(server));
     client.set_read_timeout(5, 0);
     auto answer = client.Get("/hello");
     EXPECT_FALSE(answer);
     EXPECT_EQ(answer.error(), httplib::Error::Read);
+}
+
+// With a certificate the port speaks HTTPS only, for the backend and the
+// tunnel alike.
+class HttpsPort : public ::testing::Test {
+protected:
+    HttpsPort() : server(withCertificate())
+    {
+        server.verifier().allow("alice", "a");
+        port = httpPortOf(server);
+    }
+
+    gameserver::ServerConfig withCertificate()
+    {
+        gameserver::ServerConfig config = frontOf(backend.port);
+        config.tlsCertificateFile = certificate.certificateFile();
+        config.tlsKeyFile = certificate.keyFile();
+        return config;
+    }
+
+    net::ClientConfig tunnelClient(bool httpTls)
+    {
+        net::ClientConfig config = fallingBackTo(port);
+        config.httpTls = httpTls;
+        config.tlsCaFile = certificate.certificateFile();
+        return config;
+    }
+
+    TestCertificate certificate;
+    Backend backend;
+    LoopbackServer server;
+    std::uint16_t port = 0;
+};
+
+TEST_F(HttpsPort, BackendRequestsArriveDecrypted)
+{
+    httplib::SSLClient client("127.0.0.1", port);
+    client.set_ca_cert_path(certificate.certificateFile().c_str());
+    client.enable_server_certificate_verification(true);
+    auto hello = client.Get("/hello");
+    ASSERT_TRUE(hello) << httplib::to_string(hello.error());
+    EXPECT_EQ(hello->body, "hello");
+}
+
+TEST_F(HttpsPort, TheTunnelRunsInsideTlsSoEncryptionIsAlreadyOn)
+{
+    TestClient alice;
+    net::ClientConfig config = tunnelClient(true);
+    config.port = closedPort();
+    alice.client.Connect(config);
+    auto connected = alice.waitFor(EventKind::Connection);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(connected->params.GetBool("success").value_or(false));
+    alice.client.InitCrypto();
+    auto crypto = alice.waitFor(EventKind::CryptoInit);
+    ASSERT_TRUE(crypto);
+    EXPECT_EQ(crypto->params.GetBool("success"), true);
+    alice.client.Login("alice", "a");
+    EXPECT_TRUE(alice.waitFor(EventKind::Login));
+}
+
+TEST_F(HttpsPort, PlainHttpIsRefused)
+{
+    httplib::Client plain("127.0.0.1", port);
+    EXPECT_FALSE(plain.Get("/hello"));
+    TestClient alice;
+    net::ClientConfig config = tunnelClient(false);
+    config.port = closedPort();
+    alice.client.Connect(config);
+    auto connected = alice.waitFor(EventKind::Connection);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->params.GetBool("success"), false);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Test helpers: a game server on an ephemeral loopback port with its own
-// loop thread, a client that records its events, and a TCP relay that can
-// cut every connection through it (a dropped network, as the client sees it).
+// loop thread, a client that records its events, a self-signed certificate,
+// and a TCP relay that can cut every connection through it (a dropped
+// network, as the client sees it).
 #pragma once
 
 #include "net/Client.h"
@@ -10,6 +11,7 @@
 #include <asio.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -92,6 +94,20 @@ public:
 private:
     std::size_t taken = 0;
     std::vector<bool> consumed;
+};
+
+// A self-signed certificate for 127.0.0.1 and its key, as PEM files in a
+// fresh temporary folder that goes away with the object.
+class TestCertificate {
+public:
+    TestCertificate();
+    ~TestCertificate();
+
+    std::string certificateFile() const { return (folder / "certificate.pem").string(); }
+    std::string keyFile() const { return (folder / "key.pem").string(); }
+
+private:
+    std::filesystem::path folder;
 };
 
 // Relays loopback TCP to the server; cut() closes every relayed connection
