@@ -127,6 +127,8 @@ void GameServer::stop()
     for (auto& [raw, peer] : peers)
         peer.connection->close();
     peers.clear();
+    // Checks under way finish (their answers find no connection).
+    loginChecks.join();
     rooms.clear();
     users.clear();
     connectionThreads.stop();
@@ -331,8 +333,11 @@ void GameServer::handleMessage(PeerLink& connection, net::ParamObject message)
 
     if (type == protocol::cryptoRequest)
         return handleCrypto(peer);
-    if (type == protocol::loginRequest)
-        return handleLogin(peer, message);
+    if (type == protocol::loginRequest) {
+        if (!handleLogin(peer, message))
+            peer.connection->resumeReading();
+        return;
+    }
     if (type == protocol::resumeRequest)
         return handleResume(peer, message);
 
@@ -410,49 +415,72 @@ void GameServer::handleCrypto(Peer& peer)
     });
 }
 
-void GameServer::handleLogin(Peer& peer, const net::ParamObject& message)
+bool GameServer::handleLogin(Peer& peer, const net::ParamObject& message)
 {
     if (peer.userId != 0) {
         peer.connection->send(protocol::errorMessage(protocol::loginError, "Already logged in"));
-        return;
+        return false;
     }
     auto zoneName = message.GetUtfString("zone");
     auto name = message.GetUtfString("user");
     auto password = message.GetUtfString("password");
     if (!zoneName || !name || !password) {
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The login request lacks the zone, user or password"));
-        return;
+        return false;
     }
     Zone* zone = findZone(*zoneName);
     if (zone == nullptr) {
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The zone \"" + *zoneName + "\" does not exist"));
-        return;
+        return false;
     }
     if (!isValidName(*name, config.maxUserNameBytes)) {
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The user name is not valid"));
-        return;
+        return false;
     }
     if (zone->banned.contains(*name)) {
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The user is banned"));
-        return;
+        return false;
     }
-    if (!verifier.verify(*name, *password)) {
-        engine::Log::write("game server: login refused for ", *name, " from ", peer.connection->address());
+    // The check may reach the backend's storage: it runs off the game
+    // thread, so that a run of logins with unknown tokens slows no room.
+    asio::post(loginChecks, [this, link = std::weak_ptr(peer.connection), zone, name = *name, password = *password] {
+        const bool accepted = verifier.verify(name, password);
+        asio::post(io, [this, link, zone, name, accepted] {
+            // Gone meanwhile: nothing to answer. A live link means a live server.
+            auto connection = link.lock();
+            auto found = connection ? peers.find(connection.get()) : peers.end();
+            if (found != peers.end())
+                finishLogin(found->second, *zone, name, accepted);
+        });
+    });
+    return true;
+}
+
+void GameServer::finishLogin(Peer& peer, Zone& zone, const std::string& name, bool accepted)
+{
+    // What came after the login is handled after this, with it decided.
+    peer.connection->resumeReading();
+    if (!accepted) {
+        engine::Log::write("game server: login refused for ", name, " from ", peer.connection->address());
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The user name or session token is wrong"));
         return;
     }
+    if (zone.banned.contains(name)) {
+        peer.connection->send(protocol::errorMessage(protocol::loginError, "The user is banned"));
+        return;
+    }
     // A second login with the same name takes the session over.
-    auto existing = zone->usersByName.find(*name);
-    if (existing != zone->usersByName.end()) {
+    auto existing = zone.usersByName.find(name);
+    if (existing != zone.usersByName.end()) {
         attach(peer, users.at(existing->second), protocol::loginOk);
         return;
     }
     User& user = users[nextUserId];
     user.id = nextUserId++;
-    user.name = *name;
-    user.zone = zone;
-    zone->usersByName[user.name] = user.id;
-    engine::Log::write("game server: ", user.name, " logged into ", zone->config.name, " from ", peer.connection->address());
+    user.name = name;
+    user.zone = &zone;
+    zone.usersByName[user.name] = user.id;
+    engine::Log::write("game server: ", user.name, " logged into ", zone.config.name, " from ", peer.connection->address());
     attach(peer, user, protocol::loginOk);
 }
 

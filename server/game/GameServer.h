@@ -114,7 +114,10 @@ private:
     void handleClose(PeerLink& connection, std::string_view reason);
 
     void handleCrypto(Peer& peer);
-    void handleLogin(Peer& peer, const net::ParamObject& message);
+    // False when refused at once; else the token check is under way and
+    // finishLogin() answers.
+    bool handleLogin(Peer& peer, const net::ParamObject& message);
+    void finishLogin(Peer& peer, Zone& zone, const std::string& name, bool accepted);
     void handleResume(Peer& peer, const net::ParamObject& message);
     void handleJoin(User& user, const net::ParamObject& message);
     void handleCreate(User& user, const net::ParamObject& message);
@@ -171,7 +174,8 @@ private:
     std::unordered_map<std::int32_t, Zone*> roomZones;
     std::int32_t nextUserId = 1;
     std::int32_t nextRoomId = 1;
-    // Last, so that its threads stop before anything they use goes.
+    // Last, so that their threads stop before anything they use goes.
+    asio::thread_pool loginChecks{2};
     ConnectionThreads connectionThreads;
 };
 

@@ -21,8 +21,11 @@ void PeerLink::start(MessageHandler messageHandler, CloseHandler closeHandler)
     onClose = std::move(closeHandler);
     // Both run on the connection's thread and hand over to the game thread.
     auto messages = [weak = weak_from_this(), &game = gameContext, frames = std::weak_ptr<net::FrameConnection>(connection)](net::ParamObject message) {
-        // What follows may be the TLS handshake: the game thread decides.
-        if (net::protocol::typeOf(message) == net::protocol::cryptoRequest)
+        // Reading waits for the game thread's answer to these: after a
+        // request to encrypt, the bytes may be the TLS handshake; after a
+        // login, requests must find the login decided.
+        const std::string type = net::protocol::typeOf(message);
+        if (type == net::protocol::cryptoRequest || type == net::protocol::loginRequest)
             if (auto reader = frames.lock())
                 reader->pauseReading();
         asio::post(game, [weak, message = std::move(message)]() mutable {

@@ -31,8 +31,9 @@ public:
     void sendFrame(std::string frame);
     void closeAfterSending();
     void close();
-    // Frames after a request to encrypt wait until it is answered: the
-    // owner calls either resumeReading() (refused) or startTls().
+    // Frames after a request to encrypt or to log in wait until it is
+    // answered: the owner calls resumeReading(), or startTls() for an
+    // accepted request to encrypt.
     void resumeReading();
     void startTls(asio::ssl::context& context, TlsHandler done);
 

@@ -9,8 +9,10 @@ namespace gameserver {
 class TokenVerifier {
 public:
     virtual ~TokenVerifier() = default;
-    // True when `token` is a live session token of `userName`. Called on the
-    // server loop; must not block for long. Implementations never log tokens.
+    // True when `token` is a live session token of `userName`. Called on
+    // the server's checking threads, two at a time at most, so it may wait
+    // on storage but must be safe to call concurrently. Implementations
+    // never log tokens.
     virtual bool verify(std::string_view userName, std::string_view token) = 0;
 };
 

@@ -85,6 +85,31 @@ TEST_F(GameServerTest, RequestsBeforeLoginAreRefused)
     EXPECT_EQ(error->params.GetUtfString("errorMessage"), "Log in first");
 }
 
+TEST_F(GameServerTest, ASlowTokenCheckHoldsUpNobodyElse)
+{
+    TestClient alice;
+    ASSERT_TRUE(logIn(alice, "alice"));
+    alice.client.CreateRoom(roomSettings("table"));
+    ASSERT_TRUE(alice.waitFor(EventKind::RoomJoin));
+
+    server.verifier().hold("bob");
+    TestClient bob;
+    net::ClientConfig config;
+    config.port = server.port();
+    bob.client.Connect(config);
+    ASSERT_TRUE(bob.waitFor(EventKind::Connection));
+    bob.client.Login("bob", "token-bob");
+    bob.client.CreateRoom(roomSettings("sent before the login was decided"));
+    alice.client.SendExtensionRequest("meanwhile", {});
+    EXPECT_TRUE(alice.waitFor(EventKind::ExtensionResponse));
+    EXPECT_FALSE(bob.has(EventKind::Login));
+
+    server.verifier().release();
+    EXPECT_TRUE(bob.waitFor(EventKind::Login));
+    // What bob sent after the login waited for it, so it is not refused.
+    EXPECT_TRUE(bob.waitFor(EventKind::RoomJoin));
+}
+
 TEST_F(GameServerTest, SecondLoginWithTheSameNameReplacesTheFirst)
 {
     TestClient first;

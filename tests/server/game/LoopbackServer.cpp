@@ -62,6 +62,8 @@ LoopbackServer::LoopbackServer(ServerConfig config) : work(asio::make_work_guard
 
 LoopbackServer::~LoopbackServer()
 {
+    // Stopping waits for token checks under way; none may stay held.
+    tokens.release();
     asio::post(io, [this] {
         server->stop();
         work.reset();

@@ -11,26 +11,52 @@
 #include <asio.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace gameserver::testing {
 
-// Accepts exactly the pairs it was given.
+// Accepts exactly the pairs it was given; the server checks on threads of
+// its own while a test may add pairs.
 class FakeTokenVerifier final : public TokenVerifier {
 public:
-    void allow(const std::string& userName, const std::string& token) { tokens[userName] = token; }
+    void allow(const std::string& userName, const std::string& token)
+    {
+        std::lock_guard lock(mutex);
+        tokens[userName] = token;
+    }
     bool verify(std::string_view userName, std::string_view token) override
     {
+        std::unique_lock lock(mutex);
+        held.wait(lock, [&] { return !holding || userName != heldName; });
         auto found = tokens.find(std::string(userName));
         return found != tokens.end() && found->second == token;
     }
+    // Checks of `userName` wait until release(), like a slow backend.
+    void hold(const std::string& userName)
+    {
+        std::lock_guard lock(mutex);
+        heldName = userName;
+        holding = true;
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        holding = false;
+        held.notify_all();
+    }
 
 private:
+    std::mutex mutex;
+    std::condition_variable held;
+    std::string heldName;
+    bool holding = false;
     std::map<std::string, std::string> tokens;
 };
 
