@@ -21,6 +21,20 @@ asio::io_context& ConnectionThreads::next()
     return *contexts[turn];
 }
 
+asio::ip::tcp::socket ConnectionThreads::adopt(asio::ip::tcp::socket accepted)
+{
+    asio::io_context& context = next();
+    if (&context == &gameContext)
+        return accepted;
+    std::error_code error;
+    const auto protocol = accepted.local_endpoint(error).protocol();
+    asio::ip::tcp::socket moved(context);
+    if (!error)
+        moved.assign(protocol, accepted.release(error), error);
+    // On failure the socket is closed; reading it reports the end.
+    return moved;
+}
+
 void ConnectionThreads::stop()
 {
     guards.clear();

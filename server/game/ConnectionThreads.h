@@ -21,13 +21,17 @@ public:
     ConnectionThreads(const ConnectionThreads&) = delete;
     ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
-    // The context for the next connection, in turn.
-    asio::io_context& next();
+    // Moves an accepted socket onto the next thread, in turn. Sockets are
+    // accepted on the game thread's context, so that nothing pending there
+    // refers to these threads' contexts once they are gone.
+    asio::ip::tcp::socket adopt(asio::ip::tcp::socket accepted);
     // Stops the threads and waits for them; what they still had to do is
     // dropped with its sockets.
     void stop();
 
 private:
+    asio::io_context& next();
+
     using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
 
     asio::io_context& gameContext;

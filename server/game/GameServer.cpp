@@ -132,6 +132,11 @@ void GameServer::stop()
     rooms.clear();
     users.clear();
     connectionThreads.stop();
+    {
+        // Sockets go before the threads' contexts that they belong to.
+        std::lock_guard lock(arrivalsMutex);
+        arrivals.clear();
+    }
     usersByToken.clear();
     for (auto& zone : zones) {
         zone->usersByName.clear();
@@ -144,7 +149,7 @@ void GameServer::stop()
 
 void GameServer::accept()
 {
-    acceptor.async_accept(connectionThreads.next(), [this](const std::error_code& error, asio::ip::tcp::socket socket) {
+    acceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
         if (!running)
             return;
         if (error) {
@@ -157,7 +162,7 @@ void GameServer::accept()
             });
             return;
         }
-        adopt(std::make_shared<net::FrameConnection>(std::move(socket), config.frameLimits));
+        adopt(std::make_shared<net::FrameConnection>(connectionThreads.adopt(std::move(socket)), config.frameLimits));
         accept();
     });
 }
@@ -172,7 +177,7 @@ void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames)
 
 void GameServer::acceptHttp()
 {
-    httpAcceptor.async_accept(connectionThreads.next(), [this](const std::error_code& error, asio::ip::tcp::socket socket) {
+    httpAcceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
         if (!running)
             return;
         if (error) {
@@ -184,7 +189,8 @@ void GameServer::acceptHttp()
             });
             return;
         }
-        asio::post(socket.get_executor(), [this, socket = std::move(socket)]() mutable { serveHttp(std::move(socket)); });
+        asio::ip::tcp::socket moved = connectionThreads.adopt(std::move(socket));
+        asio::post(moved.get_executor(), [this, socket = std::move(moved)]() mutable { serveHttp(std::move(socket)); });
         acceptHttp();
     });
 }
@@ -271,12 +277,25 @@ void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::stri
             }
             auto connection = std::make_shared<net::FrameConnection>(std::move(opening->stream), config.frameLimits);
             connection->useWebSocket(false, opening->bytes.substr(headSize));
-            asio::post(io, [this, connection = std::move(connection)]() mutable {
-                if (running)
-                    adopt(std::move(connection));
-            });
+            {
+                std::lock_guard lock(arrivalsMutex);
+                arrivals.push_back(std::move(connection));
+            }
+            asio::post(io, [this] { adoptArrivals(); });
         });
     });
+}
+
+void GameServer::adoptArrivals()
+{
+    std::vector<std::shared_ptr<net::FrameConnection>> arrived;
+    {
+        std::lock_guard lock(arrivalsMutex);
+        arrived.swap(arrivals);
+    }
+    if (running)
+        for (auto& connection : arrived)
+            adopt(std::move(connection));
 }
 
 void GameServer::scheduleSweep()

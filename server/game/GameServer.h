@@ -18,6 +18,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -107,6 +108,8 @@ private:
     // to the backend.
     void serveHttp(asio::ip::tcp::socket socket);
     void readHttpHead(std::shared_ptr<struct HttpOpening> opening);
+    // Serves the tunnel connections upgraded since the last call.
+    void adoptArrivals();
     void upgradeToTunnel(std::shared_ptr<struct HttpOpening> opening, std::string key, std::size_t headSize);
     void sweep();
     void scheduleSweep();
@@ -177,6 +180,11 @@ private:
     // Last, so that their threads stop before anything they use goes.
     asio::thread_pool loginChecks{2};
     ConnectionThreads connectionThreads;
+    // Tunnel connections handed from their threads to the game thread. Kept
+    // here rather than in what is queued on the game thread's context, which
+    // may outlive the connection threads' contexts they belong to.
+    std::mutex arrivalsMutex;
+    std::vector<std::shared_ptr<net::FrameConnection>> arrivals;
 };
 
 } // namespace gameserver
