@@ -29,6 +29,18 @@ std::string newResumeToken()
     return token;
 }
 
+// The elements in one of `sweepSlices` equal runs of the map's buckets.
+// Each is visited once in a round of slices while the map keeps its bucket
+// count; a rehash may make one wait a round more.
+template <class Map, class Visit>
+void visitSlice(const Map& map, std::size_t slice, Visit visit)
+{
+    const std::size_t buckets = map.bucket_count();
+    for (std::size_t bucket = buckets * slice / GameServer::sweepSlices; bucket < buckets * (slice + 1) / GameServer::sweepSlices; ++bucket)
+        for (auto entry = map.begin(bucket); entry != map.end(bucket); ++entry)
+            visit(entry->first, entry->second);
+}
+
 } // namespace
 
 bool GameServer::isValidName(std::string_view name, std::size_t maxBytes)
@@ -300,7 +312,7 @@ void GameServer::adoptArrivals()
 
 void GameServer::scheduleSweep()
 {
-    sweepTimer.expires_after(config.sweepInterval);
+    sweepTimer.expires_after(config.sweepInterval / sweepSlices);
     sweepTimer.async_wait([this](const std::error_code& error) {
         if (error || !running)
             return;
@@ -312,23 +324,26 @@ void GameServer::scheduleSweep()
 void GameServer::sweep()
 {
     const Clock::time_point now = Clock::now();
+    const std::size_t slice = nextSweepSlice;
+    nextSweepSlice = (nextSweepSlice + 1) % sweepSlices;
     std::vector<std::int32_t> idle;
     std::vector<std::int32_t> gone;
-    for (const auto& [id, user] : users) {
+    visitSlice(users, slice, [&](std::int32_t id, const User& user) {
         if (user.connection && now - user.lastActivity > config.idleTimeout)
             idle.push_back(id);
         else if (!user.connection && now - user.droppedAt > config.resumeWindow)
             gone.push_back(id);
-    }
+    });
     for (std::int32_t id : idle)
         removeUser(id, protocol::reasonIdle);
     for (std::int32_t id : gone)
         removeUser(id, protocol::reasonUnknown);
 
     std::vector<PeerLink*> silent;
-    for (const auto& [raw, peer] : peers)
+    visitSlice(peers, slice, [&](PeerLink* raw, const Peer& peer) {
         if (peer.userId == 0 && now - peer.lastActivity > config.idleTimeout)
             silent.push_back(raw);
+    });
     for (PeerLink* raw : silent) {
         net::ParamObject lost = protocol::message(protocol::connectionLost);
         lost.PutUtfString("reason", std::string(protocol::reasonIdle));

@@ -53,6 +53,11 @@ public:
     // Bans the name for the life of the process and throws it out when on.
     void ban(std::string_view zone, std::string_view userName);
 
+    // Idle users and ended sessions are looked for a slice at a time, so
+    // that no pass holds the game thread for long (all of 20,000 users at
+    // once took about 9 ms, felt by every request arriving meanwhile).
+    static constexpr std::size_t sweepSlices = 16;
+
     std::size_t connectionCount() const { return peers.size(); }
     std::size_t userCount() const { return users.size(); }
     std::size_t roomCount() const { return rooms.size(); }
@@ -175,6 +180,7 @@ private:
     std::unordered_map<std::string, std::int32_t> usersByToken;
     std::unordered_map<std::int32_t, std::unique_ptr<Room>> rooms;
     std::unordered_map<std::int32_t, Zone*> roomZones;
+    std::size_t nextSweepSlice = 0;
     std::int32_t nextUserId = 1;
     std::int32_t nextRoomId = 1;
     // Last, so that their threads stop before anything they use goes.

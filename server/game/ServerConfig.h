@@ -42,7 +42,7 @@ struct ServerConfig {
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(120)};
     // How long a user whose connection broke keeps its session and seats.
     std::chrono::milliseconds resumeWindow{std::chrono::seconds(30)};
-    // How often idle users and ended sessions are looked for.
+    // How often each user is looked at for idleness or an ended session.
     std::chrono::milliseconds sweepInterval{std::chrono::seconds(1)};
     // PEM files for the TLS upgrade; without them the upgrade is refused.
     std::string tlsCertificateFile;
