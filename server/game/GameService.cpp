@@ -33,7 +33,7 @@ std::string gameServerUsage()
            "  --idle-timeout S       seconds of silence before a user is removed as idle (default 120)\n"
            "  --resume-window S      seconds a dropped user may come back (default 30)\n"
            "  --max-frame-bytes N    largest frame body accepted (default 65536)\n"
-           "  --connection-threads N threads that read and write the connections beside the game thread (default half the cores, 1 to 4; 0: none)\n"
+           "  --connection-threads N threads that read and write the connections beside the game thread (default half the cores, 2 to 4; 0: none)\n"
            "  --tls-cert FILE        PEM certificate chain for the encryption upgrade\n"
            "  --tls-key FILE         PEM private key for the encryption upgrade\n"
            "  --accept-any-login     accept every login token (local play and load tests only)\n";

@@ -34,9 +34,9 @@ struct ServerConfig {
     std::vector<ZoneConfig> zones = {ZoneConfig{}};
     net::FrameLimits frameLimits;
     // Threads that read and write the connections, beside the game thread;
-    // 0 keeps them on the game thread. Half the cores, from one to four:
-    // four held 20,000 players with room to spare.
-    std::size_t connectionThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    // 0 keeps them on the game thread. Half the cores, from two to four: at
+    // 20,000 players on loopback one was not enough, two and four were.
+    std::size_t connectionThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 2, 4);
     // A connected user (or a connection not yet logged in) that sends
     // nothing for this long is removed with the reason "idle".
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(120)};
