@@ -129,12 +129,16 @@ protected:
         return config;
     }
 
-    net::ClientConfig tunnelClient(bool httpTls)
+    // Connects through the tunnel (the game port is closed); the outcome.
+    bool connectThroughTheTunnel(TestClient& client, bool httpTls)
     {
         net::ClientConfig config = fallingBackTo(port);
+        config.port = closedPort();
         config.httpTls = httpTls;
         config.tlsCaFile = certificate.certificateFile();
-        return config;
+        client.client.Connect(config);
+        auto connected = client.waitFor(EventKind::Connection);
+        return connected && connected->params.GetBool("success").value_or(false);
     }
 
     TestCertificate certificate;
@@ -156,12 +160,7 @@ TEST_F(HttpsPort, BackendRequestsArriveDecrypted)
 TEST_F(HttpsPort, TheTunnelRunsInsideTlsSoEncryptionIsAlreadyOn)
 {
     TestClient alice;
-    net::ClientConfig config = tunnelClient(true);
-    config.port = closedPort();
-    alice.client.Connect(config);
-    auto connected = alice.waitFor(EventKind::Connection);
-    ASSERT_TRUE(connected);
-    ASSERT_TRUE(connected->params.GetBool("success").value_or(false));
+    ASSERT_TRUE(connectThroughTheTunnel(alice, true));
     alice.client.InitCrypto();
     auto crypto = alice.waitFor(EventKind::CryptoInit);
     ASSERT_TRUE(crypto);
@@ -175,12 +174,7 @@ TEST_F(HttpsPort, PlainHttpIsRefused)
     httplib::Client plain("127.0.0.1", port);
     EXPECT_FALSE(plain.Get("/hello"));
     TestClient alice;
-    net::ClientConfig config = tunnelClient(false);
-    config.port = closedPort();
-    alice.client.Connect(config);
-    auto connected = alice.waitFor(EventKind::Connection);
-    ASSERT_TRUE(connected);
-    EXPECT_EQ(connected->params.GetBool("success"), false);
+    EXPECT_FALSE(connectThroughTheTunnel(alice, false));
 }
 
 } // namespace
