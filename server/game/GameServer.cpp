@@ -1,12 +1,10 @@
 #include "server/game/GameServer.h"
 
 #include "engine/Log.h"
-#include "server/game/BackendPipe.h"
 
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <array>
 
 namespace gameserver {
 
@@ -185,129 +183,6 @@ void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames)
     peers[link.get()] = Peer{link, 0, Clock::now()};
     link->start([this](PeerLink& connection, net::ParamObject message) { handleMessage(connection, std::move(message)); },
                 [this](PeerLink& connection, std::string_view reason) { handleClose(connection, reason); });
-}
-
-void GameServer::acceptHttp()
-{
-    httpAcceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
-        if (!running)
-            return;
-        if (error) {
-            engine::Log::write("game server: HTTP accept failed: ", error.message());
-            httpRetryTimer.expires_after(std::chrono::milliseconds(100));
-            httpRetryTimer.async_wait([this](const std::error_code& waitError) {
-                if (!waitError && running)
-                    acceptHttp();
-            });
-            return;
-        }
-        asio::ip::tcp::socket moved = connectionThreads.adopt(std::move(socket));
-        asio::post(moved.get_executor(), [this, socket = std::move(moved)]() mutable { serveHttp(std::move(socket)); });
-        acceptHttp();
-    });
-}
-
-// A connection to the HTTP port while its first bytes come in.
-struct HttpOpening {
-    explicit HttpOpening(asio::ip::tcp::socket connected)
-        : stream(std::move(connected)), deadline(stream.socket->get_executor(), std::chrono::seconds(10)) {}
-    net::SocketStream stream;
-    std::string bytes;
-    std::array<char, 2048> chunk{};
-    asio::steady_timer deadline;
-    std::string answer;
-};
-
-void GameServer::serveHttp(asio::ip::tcp::socket socket)
-{
-    // Runs on the socket's thread, so it touches nothing of the game's
-    // until it hands a tunnel connection over. The TLS handshake and the
-    // head are bounded in size and time.
-    auto opening = std::make_shared<HttpOpening>(std::move(socket));
-    opening->deadline.async_wait([opening](const std::error_code& waitError) {
-        std::error_code ignored;
-        if (!waitError)
-            opening->stream.socket->close(ignored);
-    });
-    if (!tlsContext)
-        return readHttpHead(std::move(opening));
-    // With a certificate the port speaks HTTPS only: the tunnel is then
-    // encrypted like everything else there.
-    opening->stream.startTls(*tlsContext);
-    opening->stream.tls->async_handshake(asio::ssl::stream_base::server, [this, opening](const std::error_code& error) {
-        if (error) {
-            opening->deadline.cancel();
-            std::error_code ignored;
-            opening->stream.socket->close(ignored);
-            return;
-        }
-        readHttpHead(opening);
-    });
-}
-
-void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
-{
-    opening->stream.with([this, &opening](auto& layer) {
-        layer.async_read_some(asio::buffer(opening->chunk), [this, opening](const std::error_code& readError, std::size_t size) {
-            if (readError) {
-                opening->deadline.cancel();
-                return;
-            }
-            opening->bytes.append(opening->chunk.data(), size);
-            const std::size_t headEnd = opening->bytes.find("\r\n\r\n");
-            if (headEnd == std::string::npos && opening->bytes.size() < net::maxHandshakeBytes)
-                return readHttpHead(opening);
-            const std::size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
-            if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, headSize), net::tunnelPath))
-                return upgradeToTunnel(opening, std::move(*key), headSize);
-            if (headSize != 0 && config.backendPort != 0) {
-                opening->deadline.cancel();
-                return pipeToBackend(std::move(opening->stream), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
-            }
-            opening->answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            opening->stream.with([&opening](auto& writer) {
-                asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
-                    opening->deadline.cancel();
-                    std::error_code ignored;
-                    opening->stream.socket->close(ignored);
-                });
-            });
-        });
-    });
-}
-
-void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::string key, std::size_t headSize)
-{
-    opening->answer = net::webSocketResponse(key);
-    opening->stream.with([this, &opening, headSize](auto& writer) {
-        asio::async_write(writer, asio::buffer(opening->answer), [this, opening, headSize](const std::error_code& writeError, std::size_t) {
-            opening->deadline.cancel();
-            if (writeError) {
-                std::error_code ignored;
-                opening->stream.socket->close(ignored);
-                return;
-            }
-            auto connection = std::make_shared<net::FrameConnection>(std::move(opening->stream), config.frameLimits);
-            connection->useWebSocket(false, opening->bytes.substr(headSize));
-            {
-                std::lock_guard lock(arrivalsMutex);
-                arrivals.push_back(std::move(connection));
-            }
-            asio::post(io, [this] { adoptArrivals(); });
-        });
-    });
-}
-
-void GameServer::adoptArrivals()
-{
-    std::vector<std::shared_ptr<net::FrameConnection>> arrived;
-    {
-        std::lock_guard lock(arrivalsMutex);
-        arrived.swap(arrivals);
-    }
-    if (running)
-        for (auto& connection : arrived)
-            adopt(std::move(connection));
 }
 
 void GameServer::scheduleSweep()

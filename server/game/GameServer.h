@@ -83,9 +83,9 @@ private:
         std::int32_t id = 0;
         std::string name;
         Zone* zone = nullptr;
-        std::shared_ptr<PeerLink> connection; // empty while dropped
-        std::vector<std::int32_t> rooms;                  // join order; the last is the last joined
-        std::vector<std::int32_t> createdEmpty;           // rooms it created without joining
+        std::shared_ptr<PeerLink> connection;   // empty while dropped
+        std::vector<std::int32_t> rooms;        // join order; the last is the last joined
+        std::vector<std::int32_t> createdEmpty; // rooms it created without joining
         Clock::time_point lastActivity;
         Clock::time_point droppedAt;
         std::string resumeToken;
@@ -183,7 +183,7 @@ private:
     std::size_t nextSweepSlice = 0;
     std::int32_t nextUserId = 1;
     std::int32_t nextRoomId = 1;
-    // Last, so that their threads stop before anything they use goes.
+    // After what their threads use, so that they stop before it goes.
     asio::thread_pool loginChecks{2};
     ConnectionThreads connectionThreads;
     // Tunnel connections handed from their threads to the game thread. Kept
