@@ -201,6 +201,10 @@ private:
                 return;
             }
             auto socket = std::make_shared<asio::ip::tcp::socket>(io);
+            abandonOpening = [socket] {
+                std::error_code ignored;
+                socket->close(ignored);
+            };
             asio::async_connect(*socket, results, [this, attempt, done, socket, port](const std::error_code& connectError, const asio::ip::tcp::endpoint&) {
                 if (attempt != attempts)
                     return;
@@ -228,6 +232,10 @@ private:
             std::string request;
         };
         auto handshake = std::make_shared<Handshake>(std::move(socket));
+        abandonOpening = [handshake] {
+            std::error_code ignored;
+            handshake->stream.socket->close(ignored);
+        };
         handshake->request = webSocketRequest(config.host, tunnelPath, handshake->key);
         auto upgrade = [this, attempt, done, handshake] {
             handshake->stream.with([&](auto& layer) {
@@ -271,6 +279,7 @@ private:
 
     void serve(std::shared_ptr<FrameConnection> opened, const Opened& done)
     {
+        abandonOpening = nullptr;
         connection = std::move(opened);
         listBeingRead.clear();
         FrameConnection* raw = connection.get();
@@ -463,6 +472,10 @@ private:
     {
         ++attempts;
         resolver.cancel();
+        // A connect or handshake under way would keep its socket until the
+        // peer answered.
+        if (abandonOpening)
+            std::exchange(abandonOpening, nullptr)();
         retryTimer.cancel();
         connection.reset();
         phase = Phase::Idle;
@@ -485,6 +498,8 @@ private:
     std::thread thread;
 
     std::shared_ptr<FrameConnection> connection;
+    // Closes the socket of the connection being opened, until it is served.
+    std::function<void()> abandonOpening;
     Phase phase = Phase::Idle;
     std::uint64_t attempts = 0;
     std::string resumeToken;

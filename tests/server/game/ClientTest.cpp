@@ -104,4 +104,37 @@ TEST(Client, GoingAwayDuringATunnelHandshakeWithASilentPeerDoesNotHang)
     EXPECT_TRUE(returned) << "the client waited on the silent peer";
 }
 
+TEST(Client, DisconnectingDuringATunnelHandshakeClosesItsSocket)
+{
+    asio::io_context io;
+    asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+    asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+    net::ClientConfig config;
+    config.port = probe.local_endpoint().port();
+    probe.close();
+    config.useTunnelFallback = true;
+    config.httpPort = silent.local_endpoint().port();
+    net::Client client;
+    client.Connect(config);
+    asio::ip::tcp::socket peer = silent.accept();
+    // The handshake's request arrives; the answer never does.
+    asio::streambuf request;
+    asio::read_until(peer, request, "\r\n\r\n");
+    client.Disconnect();
+    auto ended = std::async(std::launch::async, [&] {
+        std::error_code end;
+        std::array<char, 16> rest{};
+        peer.read_some(asio::buffer(rest), end);
+        return end;
+    });
+    const bool closed = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!closed) {
+        // Wakes the blocked read, so that the test ends either way.
+        std::error_code ignored;
+        peer.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    }
+    EXPECT_TRUE(closed) << "the client's socket stayed open";
+    EXPECT_EQ(ended.get(), asio::error::eof);
+}
+
 } // namespace
