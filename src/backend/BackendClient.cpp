@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +28,36 @@ bool flagField(const nlohmann::json& object, const char* key, bool absent)
 {
     auto found = object.find(key);
     return found != object.end() && found->is_boolean() ? found->get<bool>() : absent;
+}
+
+// What the service takes in one analytics request; it refuses a whole batch
+// for one event it cannot store, so such an event is never queued.
+constexpr std::size_t eventsPerBatch = 100;
+constexpr std::size_t eventBatchBytes = 60 * 1024;
+constexpr std::size_t eventNameLength = 100;
+
+const char* unstorableEvent(const nlohmann::json& event)
+{
+    const auto& name = event["name"].get_ref<const std::string&>();
+    bool nameFits = !name.empty() && name.size() <= eventNameLength &&
+                    std::all_of(name.begin(), name.end(), [](char c) {
+                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                               c == '_';
+                    });
+    if (!nameFits)
+        return "a name is 1 to 100 letters, digits, '-' and '_'";
+    if (!event["parameters"].is_object())
+        return "its parameters are not an object";
+    if (event.dump().size() > eventBatchBytes)
+        return "too large";
+    return nullptr;
+}
+
+// Refusals that a later attempt may get past: the service not reached or
+// busy, or the session not (yet) accepted.
+bool mayPassLater(const BackendError& error)
+{
+    return error.status == 0 || error.status == 401 || error.status == 429 || error.status >= 500;
 }
 
 BackendError errorFrom(const TransportReply& reply)
@@ -380,27 +411,53 @@ std::int64_t BackendClient::getLong(const std::string& key) const
 
 void BackendClient::logEvent(const std::string& name, const nlohmann::json& parameters)
 {
+    nlohmann::json event{{"name", name}, {"parameters", parameters}};
+    if (auto fault = unstorableEvent(event)) {
+        engine::Log::write("backend: analytics event \"", name, "\" dropped: ", fault);
+        return;
+    }
     {
         std::lock_guard lock(stateMutex);
-        pendingEvents.push_back({{"name", name}, {"parameters", parameters}});
+        if (pendingEvents.size() == maximumPendingEvents) {
+            pendingEvents.pop_front();
+            engine::Log::write("backend: over ", maximumPendingEvents, " analytics events unsent; the oldest dropped");
+        }
+        pendingEvents.push_back(std::move(event));
     }
     submit([this] { flushEvents(); });
 }
 
 void BackendClient::flushEvents()
 {
-    std::vector<nlohmann::json> batch;
-    {
-        std::lock_guard lock(stateMutex);
-        if (token.empty() || pendingEvents.empty())
+    for (;;) {
+        std::vector<nlohmann::json> batch;
+        {
+            std::lock_guard lock(stateMutex);
+            if (token.empty())
+                return;
+            std::size_t bytes = 0;
+            while (!pendingEvents.empty() && batch.size() < eventsPerBatch) {
+                std::size_t size = pendingEvents.front().dump().size() + 1;
+                if (bytes + size > eventBatchBytes)
+                    break;
+                bytes += size;
+                batch.push_back(std::move(pendingEvents.front()));
+                pendingEvents.pop_front();
+            }
+        }
+        if (batch.empty())
             return;
-        batch.swap(pendingEvents);
-    }
-    auto answer = call("POST", "/v1/analytics", nlohmann::json{{"events", batch}}.dump());
-    if (!answer.ok() && answer.error->status == 0) {
-        // Not reached: keep the events for the next attempt.
-        std::lock_guard lock(stateMutex);
-        pendingEvents.insert(pendingEvents.begin(), batch.begin(), batch.end());
+        auto answer = call("POST", "/v1/analytics", nlohmann::json{{"events", batch}}.dump());
+        if (answer.ok())
+            continue;
+        if (mayPassLater(*answer.error)) {
+            // Kept, in order, for the next attempt: the next event or sign-in.
+            std::lock_guard lock(stateMutex);
+            pendingEvents.insert(pendingEvents.begin(), std::make_move_iterator(batch.begin()),
+                                 std::make_move_iterator(batch.end()));
+            return;
+        }
+        engine::Log::write("backend: ", batch.size(), " analytics events refused and dropped");
     }
 }
 

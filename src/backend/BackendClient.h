@@ -122,7 +122,10 @@ public:
     // whole number count as it.
     std::int64_t getLong(const std::string& key) const;
 
-    // Analytics: queued and sent in the background; held until sign-in.
+    // Analytics: queued and sent in the background; held until sign-in, and
+    // while the service cannot be reached or is busy. An event the service
+    // could never store (a bad name, parameters not an object) is dropped
+    // here with a log line, so that it cannot spoil the others' batch.
     void logEvent(const std::string& name, const nlohmann::json& parameters = nlohmann::json::object());
 
     // Push-messaging hooks. No push service reaches desktop builds, so the
@@ -151,7 +154,9 @@ private:
     mutable std::mutex stateMutex;
     std::string token;
     std::optional<CurrentUser> user;
-    std::vector<nlohmann::json> pendingEvents;
+    // Unsent analytics, oldest first; beyond the cap the oldest go.
+    static constexpr std::size_t maximumPendingEvents = 10000;
+    std::deque<nlohmann::json> pendingEvents;
 
     struct RemoteConfigState {
         std::map<std::string, std::int64_t> defaults;

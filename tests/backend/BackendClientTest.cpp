@@ -246,5 +246,50 @@ TEST_F(BackendClientTest, EventsLoggedBeforeSignInAreSentAfterIt)
               (std::vector<std::pair<std::string, std::int64_t>>{{"AnonymousLogin", 1}, {"Mute", 1}}));
 }
 
+TEST_F(BackendClientTest, ManyEventsGoInBatchesTheServiceTakesAndABadOneSpoilsNone)
+{
+    auto client = makeClient();
+    for (int i = 0; i < 250; ++i)
+        client->logEvent("Mute", {{"on", i % 2}});
+    // Together well over one request body's limit.
+    for (int i = 0; i < 100; ++i)
+        client->logEvent("Profile_Open", {{"note", std::string(1024, 'x')}});
+    client->logEvent("has spaces");
+    client->logEvent(std::string(101, 'a'));
+    client->logEvent("Mute", nlohmann::json::array({1}));
+    client->logEvent("Edit_Profile", {{"note", std::string(70 * 1024, 'x')}});
+    signIn(*client);
+    client->logEvent("Sign_Out");
+    ASSERT_TRUE(pumpUntil(*client, [&] {
+        auto counts = store->eventCounts();
+        return counts.ok() && counts.value.size() == 3 && counts.value[2].second == 1;
+    }));
+    EXPECT_EQ(store->eventCounts().value, (std::vector<std::pair<std::string, std::int64_t>>{
+                                              {"Mute", 250}, {"Profile_Open", 100}, {"Sign_Out", 1}}));
+}
+
+TEST_F(BackendClientTest, EventsLoggedWhileTheServiceIsDownAreSentWhenItIsBack)
+{
+    auto client = makeClient();
+    signIn(*client);
+    int port = service->port();
+    service->stop();
+    client->logEvent("Mute", {{"on", 1}});
+    client->logEvent("Mute", {{"on", 0}});
+    // Both attempts fail before the service comes back.
+    std::optional<Outcome<nlohmann::json>> read;
+    client->database().child("Users").getValue([&](const auto& result) { read = result; });
+    ASSERT_TRUE(pumpUntil(*client, [&] { return read.has_value(); }));
+    ASSERT_FALSE(read->ok());
+    startService(port);
+    client->logEvent("Show_Leaderboard");
+    ASSERT_TRUE(pumpUntil(*client, [&] {
+        auto counts = store->eventCounts();
+        return counts.ok() && counts.value.size() == 2;
+    }));
+    EXPECT_EQ(store->eventCounts().value,
+              (std::vector<std::pair<std::string, std::int64_t>>{{"Mute", 2}, {"Show_Leaderboard", 1}}));
+}
+
 } // namespace
 } // namespace backend
