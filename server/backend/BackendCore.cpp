@@ -173,9 +173,17 @@ Reply BackendCore::signInWithIdToken(const std::string& body)
         if (!existing.ok())
             return unavailable(existing.status);
         if (existing.value) {
-            existing.value->displayName = identity->displayName;
-            existing.value->photoUrl = identity->photoUrl;
-            return openSession(*existing.value);
+            auto& account = *existing.value;
+            if (account.displayName != identity->displayName || account.photoUrl != identity->photoUrl) {
+                // The provider's name and photo are the current ones; a
+                // failure to keep them costs only a stale name later.
+                auto kept = store.linkProvider(account.uid, identity->subject, identity->displayName, identity->photoUrl);
+                if (!kept.ok())
+                    engine::Log::write("backend: cannot keep a changed display name: ", kept.message);
+                account.displayName = identity->displayName;
+                account.photoUrl = identity->photoUrl;
+            }
+            return openSession(account);
         }
         storage::Account account{randomIdentifier(uidLength), false, identity->subject, identity->displayName,
                                  identity->photoUrl};

@@ -67,6 +67,13 @@ TEST_P(AuthApi, IdTokenSignInCreatesOnceAndFindsTheAccountAgain)
     ASSERT_EQ(again.status, 200);
     EXPECT_EQ(again.body["uid"], first.body["uid"]);
     EXPECT_EQ(again.body["displayName"], "Asha R");
+
+    // The new name is the account's, not just this answer's.
+    auto resumed = call("POST", "/v1/auth/anonymous", again.body["token"].get<std::string>());
+    ASSERT_EQ(resumed.status, 200);
+    EXPECT_EQ(resumed.body["uid"], first.body["uid"]);
+    EXPECT_EQ(resumed.body["displayName"], "Asha R");
+    EXPECT_EQ(resumed.body["photoUrl"], "https://photos.example/p.png");
 }
 
 TEST_P(AuthApi, BadIdTokensAreRefused)
