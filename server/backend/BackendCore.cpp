@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <vector>
 
 #include "backend/Crypto.h"
 #include "backend/DatabasePath.h"
@@ -62,6 +63,37 @@ std::optional<std::int64_t> sortKey(const nlohmann::json& document)
     if (xp->is_number_unsigned() && xp->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
         return std::nullopt;
     return xp->get<std::int64_t>();
+}
+
+// PostgreSQL's jsonb cannot hold the character U+0000, so no adapter takes
+// it: the same document is refused the same way everywhere. Walked with a
+// stack of its own, since a 64 KiB body nests thousands of levels deep.
+bool holdsNulCharacter(const nlohmann::json& value)
+{
+    auto hasNul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+    std::vector<const nlohmann::json*> pending{&value};
+    while (!pending.empty()) {
+        const nlohmann::json* next = pending.back();
+        pending.pop_back();
+        if (next->is_string() && hasNul(next->get_ref<const std::string&>()))
+            return true;
+        if (next->is_object()) {
+            for (const auto& [key, member] : next->items()) {
+                if (hasNul(key))
+                    return true;
+                pending.push_back(&member);
+            }
+        } else if (next->is_array()) {
+            for (const auto& member : *next)
+                pending.push_back(&member);
+        }
+    }
+    return false;
+}
+
+Reply nulCharacterRefused()
+{
+    return Reply::error(400, "bad-request", "texts may not hold the character U+0000");
 }
 
 Reply forbidden() { return Reply::error(403, "forbidden", "only your own node Users/<uid> may be read or written"); }
@@ -273,6 +305,8 @@ Reply BackendCore::writeNode(const std::string& uid, const std::string& path, co
     if (auto* refused = std::get_if<Reply>(&document))
         return *refused;
     const auto& object = std::get<nlohmann::json>(document);
+    if (holdsNulCharacter(object))
+        return nulCharacterRefused();
     auto xp = sortKey(object);
     auto status = store.putProfile(uid, object.dump(), xp);
     if (!status.ok())
@@ -347,6 +381,8 @@ Reply BackendCore::logEvents(const std::string& uid, const std::string& body)
         auto parameters = event.find("parameters");
         if (parameters != event.end() && !parameters->is_object())
             return Reply::error(400, "bad-request", "event \"parameters\" must be an object");
+        if (parameters != event.end() && holdsNulCharacter(*parameters))
+            return nulCharacterRefused();
         batch.push_back({*name, parameters == event.end() ? "{}" : parameters->dump()});
     }
     auto status = store.addEvents(uid, batch);

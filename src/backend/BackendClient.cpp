@@ -429,8 +429,27 @@ void BackendClient::logEvent(const std::string& name, const nlohmann::json& para
 
 void BackendClient::flushEvents()
 {
+    using Events = std::vector<nlohmann::json>;
+    enum class Sent { yes, refused, later };
+    auto send = [this](Events::const_iterator first, Events::const_iterator last) {
+        nlohmann::json body{{"events", nlohmann::json::array_t(first, last)}};
+        auto answer = call("POST", "/v1/analytics", body.dump());
+        if (answer.ok())
+            return Sent::yes;
+        return mayPassLater(*answer.error) ? Sent::later : Sent::refused;
+    };
+    auto keep = [this](Events& batch, Events::iterator first) {
+        // Kept, in order, for the next attempt: the next event or sign-in.
+        std::lock_guard lock(stateMutex);
+        pendingEvents.insert(pendingEvents.begin(), std::make_move_iterator(first),
+                             std::make_move_iterator(batch.end()));
+    };
+    auto drop = [](const nlohmann::json& event) {
+        engine::Log::write("backend: analytics event \"", event["name"].get_ref<const std::string&>(),
+                           "\" refused and dropped");
+    };
     for (;;) {
-        std::vector<nlohmann::json> batch;
+        Events batch;
         {
             std::lock_guard lock(stateMutex);
             if (token.empty())
@@ -447,17 +466,24 @@ void BackendClient::flushEvents()
         }
         if (batch.empty())
             return;
-        auto answer = call("POST", "/v1/analytics", nlohmann::json{{"events", batch}}.dump());
-        if (answer.ok())
+        Sent sent = send(batch.begin(), batch.end());
+        if (sent == Sent::later)
+            return keep(batch, batch.begin());
+        if (sent == Sent::yes)
             continue;
-        if (mayPassLater(*answer.error)) {
-            // Kept, in order, for the next attempt: the next event or sign-in.
-            std::lock_guard lock(stateMutex);
-            pendingEvents.insert(pendingEvents.begin(), std::make_move_iterator(batch.begin()),
-                                 std::make_move_iterator(batch.end()));
-            return;
+        if (batch.size() == 1) {
+            drop(batch.front());
+            continue;
         }
-        engine::Log::write("backend: ", batch.size(), " analytics events refused and dropped");
+        // The service refuses a batch whole for one event it will not store;
+        // sent one by one, only that event is lost.
+        for (auto event = batch.begin(); event != batch.end(); ++event) {
+            sent = send(event, event + 1);
+            if (sent == Sent::later)
+                return keep(batch, event);
+            if (sent == Sent::refused)
+                drop(*event);
+        }
     }
 }
 

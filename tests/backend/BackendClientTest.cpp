@@ -258,6 +258,9 @@ TEST_F(BackendClientTest, ManyEventsGoInBatchesTheServiceTakesAndABadOneSpoilsNo
     client->logEvent(std::string(101, 'a'));
     client->logEvent("Mute", nlohmann::json::array({1}));
     client->logEvent("Edit_Profile", {{"note", std::string(70 * 1024, 'x')}});
+    // Refused by the service alone, in the middle of a batch.
+    client->logEvent("Change_Avatar", {{"note", std::string("a\0b", 3)}});
+    client->logEvent("Mute", {{"on", 1}});
     signIn(*client);
     client->logEvent("Sign_Out");
     ASSERT_TRUE(pumpUntil(*client, [&] {
@@ -265,7 +268,7 @@ TEST_F(BackendClientTest, ManyEventsGoInBatchesTheServiceTakesAndABadOneSpoilsNo
         return counts.ok() && counts.value.size() == 3 && counts.value[2].second == 1;
     }));
     EXPECT_EQ(store->eventCounts().value, (std::vector<std::pair<std::string, std::int64_t>>{
-                                              {"Mute", 250}, {"Profile_Open", 100}, {"Sign_Out", 1}}));
+                                              {"Mute", 251}, {"Profile_Open", 100}, {"Sign_Out", 1}}));
 }
 
 TEST_F(BackendClientTest, EventsLoggedWhileTheServiceIsDownAreSentWhenItIsBack)

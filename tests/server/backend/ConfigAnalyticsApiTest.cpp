@@ -28,7 +28,7 @@ TEST_P(ConfigAnalyticsApi, EventBatchesAreCountedAndBadBatchesStoreNothing)
 
     const char* refused[] = {R"({})", R"({"events":{}})", R"({"events":[{"name":"ok"},{"name":""}]})",
                              R"({"events":[{"name":"bad name"}]})", R"({"events":[{"name":"x","parameters":[1]}]})",
-                             R"({"events":[7]})"};
+                             R"({"events":[7]})", R"({"events":[{"name":"x","parameters":{"t":["\u0000"]}}]})"};
     for (const char* body : refused)
         EXPECT_EQ(call("POST", "/v1/analytics", player.token, body).status, 400) << body;
     EXPECT_EQ(call("POST", "/v1/analytics", "", R"({"events":[{"name":"Mute"}]})").status, 401);

@@ -68,6 +68,8 @@ TEST_P(DatabaseApi, RefusedRequestsGetTheirErrorAndChangeNothing)
         {"empty body", "PUT", ownNode, owner.token, "", 400, "malformed-json"},
         {"over 64 KiB", "PUT", ownNode, owner.token,
          R"({"name":")" + std::string(64 * 1024, 'x') + R"("})", 413, "too-large"},
+        {"U+0000 in a text", "PUT", ownNode, owner.token, R"({"name":"a\u0000b"})", 400, "bad-request"},
+        {"U+0000 in a nested key", "PUT", ownNode, owner.token, R"({"p":[{"k\u0000":1}]})", 400, "bad-request"},
         {"dot in path", "PUT", "/v1/db/Users/" + owner.uid + ".json", owner.token, "{}", 400, "bad-path"},
         {"dot-dot segment", "GET", "/v1/db/Users/../Users/" + other.uid, owner.token, "", 400, "bad-path"},
         {"empty segment", "GET", "/v1/db/Users//" + owner.uid, owner.token, "", 400, "bad-path"},
