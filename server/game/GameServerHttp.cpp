@@ -29,6 +29,9 @@ void GameServer::acceptHttp()
     });
 }
 
+// Every TLS connection opens with a handshake record.
+constexpr std::uint8_t tlsHandshakeRecord = 0x16;
+
 // A connection to the HTTP port while its first bytes come in.
 struct HttpOpening {
     explicit HttpOpening(asio::ip::tcp::socket connected)
@@ -54,16 +57,29 @@ void GameServer::serveHttp(asio::ip::tcp::socket socket)
     if (!tlsContext)
         return readHttpHead(std::move(opening));
     // With a certificate the port speaks HTTPS only: the tunnel is then
-    // encrypted like everything else there.
-    opening->stream.startTls(*tlsContext);
-    opening->stream.tls->async_handshake(asio::ssl::stream_base::server, [this, opening](const std::error_code& error) {
-        if (error) {
+    // encrypted like everything else there. Plain HTTP is told so instead
+    // of failing a handshake it never started.
+    opening->stream.socket->async_wait(asio::socket_base::wait_read, [this, opening](const std::error_code& waitError) {
+        std::uint8_t first = 0;
+        std::error_code peekError;
+        if (waitError || opening->stream.socket->receive(asio::buffer(&first, 1), asio::socket_base::message_peek, peekError) != 1) {
             opening->deadline.cancel();
             std::error_code ignored;
             opening->stream.socket->close(ignored);
             return;
         }
-        readHttpHead(opening);
+        if (first != tlsHandshakeRecord)
+            return answerAndClose(opening, "400 Bad Request", "This port speaks HTTPS.\n");
+        opening->stream.startTls(*tlsContext);
+        opening->stream.tls->async_handshake(asio::ssl::stream_base::server, [this, opening](const std::error_code& error) {
+            if (error) {
+                opening->deadline.cancel();
+                std::error_code ignored;
+                opening->stream.socket->close(ignored);
+                return;
+            }
+            readHttpHead(opening);
+        });
     });
 }
 
@@ -86,14 +102,20 @@ void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
                 opening->deadline.cancel();
                 return pipeToBackend(std::move(opening->stream), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
             }
-            opening->answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            opening->stream.with([&opening](auto& writer) {
-                asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
-                    opening->deadline.cancel();
-                    std::error_code ignored;
-                    opening->stream.socket->close(ignored);
-                });
-            });
+            answerAndClose(opening, "400 Bad Request", "");
+        });
+    });
+}
+
+void GameServer::answerAndClose(std::shared_ptr<HttpOpening> opening, std::string_view status, std::string_view body)
+{
+    opening->answer = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+    opening->stream.with([&opening](auto& writer) {
+        asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
+            opening->deadline.cancel();
+            std::error_code ignored;
+            opening->stream.socket->close(ignored);
         });
     });
 }

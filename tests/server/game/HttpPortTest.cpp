@@ -169,10 +169,13 @@ TEST_F(HttpsPort, TheTunnelRunsInsideTlsSoEncryptionIsAlreadyOn)
     EXPECT_TRUE(alice.waitFor(EventKind::Login));
 }
 
-TEST_F(HttpsPort, PlainHttpIsRefused)
+TEST_F(HttpsPort, PlainHttpIsToldToUseHttps)
 {
     httplib::Client plain("127.0.0.1", port);
-    EXPECT_FALSE(plain.Get("/hello"));
+    auto refused = plain.Get("/hello");
+    ASSERT_TRUE(refused) << httplib::to_string(refused.error());
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->body, "This port speaks HTTPS.\n");
     TestClient alice;
     EXPECT_FALSE(connectThroughTheTunnel(alice, false));
 }
