@@ -249,16 +249,20 @@ void GameServer::sendRoomUpdate(const Room& room)
 
 void GameServer::sendRoomList(const User& user)
 {
+    if (!user.connection)
+        return;
+    // Thousands of rooms go to every login: each is encoded once, not once
+    // a login.
     const Zone& zone = *user.zone;
+    std::vector<net::EncodedMember> chunk;
     std::size_t sent = 0;
     do {
-        std::vector<RoomInfo> chunk;
+        chunk.clear();
         for (; sent < zone.listedRooms.size() && chunk.size() < protocol::roomsPerListFrame; ++sent)
-            chunk.push_back(rooms.at(zone.listedRooms[sent])->listing());
+            chunk.push_back(rooms.at(zone.listedRooms[sent])->encodedListing());
         net::ParamObject list = protocol::message(protocol::roomList);
-        list.PutParamObject("rooms", protocol::toParamObject(chunk));
         list.PutBool("last", sent == zone.listedRooms.size());
-        send(user, list);
+        user.connection->sendFrame(net::encodeFrameWith(list, "rooms", chunk));
     } while (sent < zone.listedRooms.size());
 }
 

@@ -7,7 +7,7 @@
 namespace gameserver {
 
 Room::Room(GameServer& owner, asio::io_context& context, std::int32_t id, net::protocol::RoomSettings settings)
-    : server(owner), io(context), roomId(id), roomSettings(std::move(settings))
+    : server(owner), io(context), roomId(id), roomSettings(std::move(settings)), listingKey(std::to_string(id))
 {
 }
 
@@ -30,12 +30,14 @@ std::int32_t Room::add(std::int32_t userId, const std::string& name)
     while (std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; }))
         ++seat;
     users.push_back({userId, name, seat});
+    listingBody.clear();
     return seat;
 }
 
 void Room::remove(std::int32_t userId)
 {
-    std::erase_if(users, [&](const UserInfo& user) { return user.id == userId; });
+    if (std::erase_if(users, [&](const UserInfo& user) { return user.id == userId; }) != 0)
+        listingBody.clear();
 }
 
 RoomInfo Room::listing() const
@@ -52,6 +54,13 @@ RoomInfo Room::listing() const
     info.userCount = static_cast<std::int32_t>(users.size());
     info.spectatorCount = 0;
     return info;
+}
+
+net::EncodedMember Room::encodedListing() const
+{
+    if (listingBody.empty())
+        listingBody = net::encodeBody(net::protocol::toParamObject(listing()));
+    return {listingKey, listingBody};
 }
 
 RoomInfo Room::room() const

@@ -2,12 +2,14 @@
 // extension and the extension's timers.
 #pragma once
 
+#include "net/FrameCodec.h"
 #include "server/game/RoomExtension.h"
 
 #include <asio.hpp>
 
 #include <map>
 #include <memory>
+#include <string>
 
 namespace gameserver {
 
@@ -30,6 +32,9 @@ public:
     void remove(std::int32_t userId);
     // The room as the room list shows it: without its users.
     RoomInfo listing() const;
+    // The listing as a room-list frame carries it, encoded once for all the
+    // logins until the room's count changes.
+    net::EncodedMember encodedListing() const;
 
     void setExtension(std::unique_ptr<RoomExtension> created) { roomExtension = std::move(created); }
     RoomExtension* extension() const { return roomExtension.get(); }
@@ -47,6 +52,8 @@ private:
     std::int32_t roomId;
     net::protocol::RoomSettings roomSettings;
     std::vector<UserInfo> users;
+    std::string listingKey;
+    mutable std::string listingBody; // empty until asked for, and after a change
     std::unique_ptr<RoomExtension> roomExtension;
     std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
     TimerId nextTimer = 1;

@@ -50,7 +50,13 @@ void packTypedArray(Packer& packer, std::int8_t extension, const std::vector<T>&
     packer.pack_ext_body(payload.data(), static_cast<std::uint32_t>(payload.size()));
 }
 
-void packObject(Writer& writer, const ParamObject& object);
+void packObject(Writer& writer, const ParamObject& object, std::uint32_t membersToFollow = 0);
+
+void packText(Packer& packer, std::string_view text)
+{
+    packer.pack_str(static_cast<std::uint32_t>(text.size()));
+    packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+}
 
 void packValue(Writer& writer, const ParamObject::Value& value)
 {
@@ -67,10 +73,9 @@ void packValue(Writer& writer, const ParamObject::Value& value)
             }
             else if constexpr (std::is_same_v<T, bool>)
                 held ? packer.pack_true() : packer.pack_false();
-            else if constexpr (std::is_same_v<T, std::string>) {
-                packer.pack_str(static_cast<std::uint32_t>(held.size()));
-                packer.pack_str_body(held.data(), static_cast<std::uint32_t>(held.size()));
-            } else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>)
+            else if constexpr (std::is_same_v<T, std::string>)
+                packText(packer, held);
+            else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>)
                 packTypedArray(packer, intArrayExtension, held);
             else if constexpr (std::is_same_v<T, std::vector<float>>)
                 packTypedArray(packer, floatArrayExtension, held);
@@ -80,15 +85,24 @@ void packValue(Writer& writer, const ParamObject::Value& value)
         value);
 }
 
-void packObject(Writer& writer, const ParamObject& object)
+// `membersToFollow` more members are written after these by the caller.
+void packObject(Writer& writer, const ParamObject& object, std::uint32_t membersToFollow)
 {
     Packer& packer = writer.packer;
-    packer.pack_map(static_cast<std::uint32_t>(object.Size()));
+    packer.pack_map(static_cast<std::uint32_t>(object.Size()) + membersToFollow);
     for (const ParamObject::Entry& entry : object.Entries()) {
-        packer.pack_str(static_cast<std::uint32_t>(entry.key.size()));
-        packer.pack_str_body(entry.key.data(), static_cast<std::uint32_t>(entry.key.size()));
+        packText(packer, entry.key);
         packValue(writer, entry.value);
     }
+}
+
+std::string frameOf(std::string_view body)
+{
+    std::string frame;
+    frame.reserve(frameHeaderBytes + body.size());
+    putBigEndian(frame, static_cast<std::uint32_t>(body.size()));
+    frame += body;
+    return frame;
 }
 
 // Conversion from the parsed MessagePack tree; the first refusal wins.
@@ -194,14 +208,20 @@ std::string encodeBody(const ParamObject& object)
     return std::string(buffer.data(), buffer.size());
 }
 
-std::string encodeFrame(const ParamObject& object)
+std::string encodeFrame(const ParamObject& object) { return frameOf(encodeBody(object)); }
+
+std::string encodeFrameWith(const ParamObject& object, std::string_view key, std::span<const EncodedMember> members)
 {
-    std::string body = encodeBody(object);
-    std::string frame;
-    frame.reserve(frameHeaderBytes + body.size());
-    putBigEndian(frame, static_cast<std::uint32_t>(body.size()));
-    frame += body;
-    return frame;
+    msgpack::sbuffer buffer;
+    Writer writer(buffer);
+    packObject(writer, object, 1);
+    packText(writer.packer, key);
+    writer.packer.pack_map(static_cast<std::uint32_t>(members.size()));
+    for (const EncodedMember& member : members) {
+        packText(writer.packer, member.key);
+        buffer.write(member.body.data(), member.body.size());
+    }
+    return frameOf(std::string_view(buffer.data(), buffer.size()));
 }
 
 std::uint32_t decodeFrameLength(const unsigned char* header) { return getBigEndian(header); }

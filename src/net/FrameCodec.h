@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,18 @@ struct DecodedBody {
 // The body alone, and the whole frame (header and body).
 std::string encodeBody(const ParamObject& object);
 std::string encodeFrame(const ParamObject& object);
+
+// A member whose value, an object, was encoded before with encodeBody.
+struct EncodedMember {
+    std::string_view key;
+    std::string_view body;
+};
+
+// The frame of `object` with one more member, `key`, an object of members
+// encoded before: a message made of many parts that seldom change (the room
+// list) then costs their copying instead of their encoding. It decodes as
+// if `key` had been put last into `object` with those members.
+std::string encodeFrameWith(const ParamObject& object, std::string_view key, std::span<const EncodedMember> members);
 
 // The body length a header announces; `header` holds frameHeaderBytes bytes.
 std::uint32_t decodeFrameLength(const unsigned char* header);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,26 @@ TEST(FrameCodec, RoundTripKeepsTypesAndKeyOrder)
     EXPECT_TRUE(decoded.object->GetIntArray("emptyInts"));
     EXPECT_TRUE(decoded.object->GetFloatArray("emptyFloats"));
     EXPECT_EQ(decoded.object->GetFloat("whole"), 2.0f);
+}
+
+TEST(FrameCodec, PreEncodedMembersMakeTheSameFrameAsEncodingTheWhole)
+{
+    net::ParamObject small;
+    small.PutInt("id", 1);
+    const net::ParamObject parts[] = {small, everyType()};
+    const std::string bodies[] = {net::encodeBody(parts[0]), net::encodeBody(parts[1])};
+    const std::vector<net::EncodedMember> members = {{"1", bodies[0]}, {"two", bodies[1]}};
+    net::ParamObject head;
+    head.PutUtfString("t", "roomList");
+    head.PutBool("last", true);
+    for (std::size_t count : {0u, 1u, 2u}) {
+        net::ParamObject nested;
+        for (std::size_t i = 0; i < count; ++i)
+            nested.PutParamObject(std::string(members[i].key), parts[i]);
+        net::ParamObject whole = head;
+        whole.PutParamObject("rooms", nested);
+        EXPECT_EQ(net::encodeFrameWith(head, "rooms", std::span(members).first(count)), net::encodeFrame(whole)) << count;
+    }
 }
 
 TEST(FrameCodec, FrameIsBigEndianLengthThenMap)

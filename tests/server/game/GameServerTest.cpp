@@ -13,7 +13,7 @@ class GameServerTest : public ::testing::Test {
 protected:
     GameServerTest()
     {
-        for (const char* name : {"alice", "bob", "carol", "dave", "erin"})
+        for (const char* name : {"alice", "bob", "carol", "dave", "erin", "frank"})
             server.verifier().allow(name, std::string("token-") + name);
     }
 
@@ -171,6 +171,11 @@ TEST_F(GameServerTest, RoomListHoldsListedGroupsAndFollowsChanges)
     ASSERT_TRUE(erin.waitFor(EventKind::RoomJoin));
     EXPECT_TRUE(carol.waitFor(EventKind::UserCountChange, [&](const net::Event& event) { return event.room && event.room->id == gameRoom && event.room->userCount == 2; }));
     EXPECT_EQ(carol.client.RoomList().front().userCount, 2);
+    // A later login sees the count of now, not of the first list sent.
+    TestClient frank;
+    ASSERT_TRUE(logIn(frank, "frank"));
+    ASSERT_EQ(frank.client.RoomList().size(), 2u);
+    EXPECT_EQ(frank.client.RoomList().front().userCount, 2);
 
     dave.client.LeaveRoom();
     auto removed = carol.waitFor(EventKind::RoomRemove);
