@@ -370,7 +370,9 @@ TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
 
     alice.client.SendExtensionRequest("still", {});
     EXPECT_TRUE(alice.waitFor(EventKind::ExtensionResponse));
-    EXPECT_EQ(server->onServer([](gameserver::GameServer& game) { return game.connectionCount(); }), 1u);
+    // The cut is made on bob's connection thread and reaches the game
+    // thread a moment later.
+    EXPECT_TRUE(alice.waitUntil([&] { return server->onServer([](gameserver::GameServer& game) { return game.connectionCount(); }) == 1u; }));
 }
 
 TEST_F(ConnectionLife, RefusedRequestsDoNotKeepAConnectionThatNeverLogsIn)
