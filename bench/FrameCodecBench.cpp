@@ -1,5 +1,5 @@
-// Encoding and decoding speed of typical frames: a keep-alive and a match
-// message with arrays and a nested object.
+// Encoding and decoding speed of typical frames: a keep-alive, a match
+// message with arrays and a nested object, and a chunk of the room list.
 #include "net/FrameCodec.h"
 #include "net/Protocol.h"
 
@@ -63,10 +63,64 @@ net::ParamObject manyKeys()
     return message;
 }
 
+// One full chunk of the room list, as a login receives dozens of them.
+std::vector<net::protocol::RoomInfo> listedRooms()
+{
+    std::vector<net::protocol::RoomInfo> rooms;
+    for (int id = 1; id <= static_cast<int>(net::protocol::roomsPerListFrame); ++id) {
+        net::protocol::RoomInfo room;
+        room.id = id;
+        room.name = std::to_string(100 + id) + "AbCdEfGhIj_" + std::to_string(id % 4);
+        room.group = "games";
+        room.isGame = true;
+        room.maxUsers = 4;
+        room.userCount = id % 4;
+        rooms.push_back(room);
+    }
+    return rooms;
+}
+
+net::ParamObject listHead()
+{
+    net::ParamObject head = net::protocol::message(net::protocol::roomList);
+    head.PutBool("last", false);
+    return head;
+}
+
+void roomListChunkEncodedWhole(benchmark::State& state)
+{
+    const std::vector<net::protocol::RoomInfo> rooms = listedRooms();
+    for (auto _ : state) {
+        net::ParamObject list = listHead();
+        list.PutParamObject("rooms", net::protocol::toParamObject(rooms));
+        benchmark::DoNotOptimize(net::encodeFrame(list));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rooms.size()));
+}
+
+void roomListChunkFromEncodedRooms(benchmark::State& state)
+{
+    std::vector<std::string> keys;
+    std::vector<std::string> bodies;
+    for (const net::protocol::RoomInfo& room : listedRooms()) {
+        keys.push_back(std::to_string(room.id));
+        bodies.push_back(net::encodeBody(net::protocol::toParamObject(room)));
+    }
+    std::vector<net::EncodedMember> members;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        members.push_back({keys[i], bodies[i]});
+    const net::ParamObject head = listHead();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(net::encodeFrameWith(head, "rooms", members));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members.size()));
+}
+
 BENCHMARK_CAPTURE(encode, keepAlive, keepAlive());
 BENCHMARK_CAPTURE(encode, matchMessage, matchMessage());
 BENCHMARK_CAPTURE(decode, keepAlive, keepAlive());
 BENCHMARK_CAPTURE(decode, matchMessage, matchMessage());
 BENCHMARK_CAPTURE(decode, manyKeys, manyKeys());
+BENCHMARK(roomListChunkEncodedWhole);
+BENCHMARK(roomListChunkFromEncodedRooms);
 
 } // namespace
