@@ -41,6 +41,14 @@ struct HttpOpening {
     std::array<char, 2048> chunk{};
     asio::steady_timer deadline;
     std::string answer;
+
+    // Gives up on the connection: no deadline left to wait for.
+    void end()
+    {
+        deadline.cancel();
+        std::error_code ignored;
+        stream.socket->close(ignored);
+    }
 };
 
 void GameServer::serveHttp(asio::ip::tcp::socket socket)
@@ -62,22 +70,14 @@ void GameServer::serveHttp(asio::ip::tcp::socket socket)
     opening->stream.socket->async_wait(asio::socket_base::wait_read, [this, opening](const std::error_code& waitError) {
         std::uint8_t first = 0;
         std::error_code peekError;
-        if (waitError || opening->stream.socket->receive(asio::buffer(&first, 1), asio::socket_base::message_peek, peekError) != 1) {
-            opening->deadline.cancel();
-            std::error_code ignored;
-            opening->stream.socket->close(ignored);
-            return;
-        }
+        if (waitError || opening->stream.socket->receive(asio::buffer(&first, 1), asio::socket_base::message_peek, peekError) != 1)
+            return opening->end();
         if (first != tlsHandshakeRecord)
             return answerAndClose(opening, "400 Bad Request", "This port speaks HTTPS.\n");
         opening->stream.startTls(*tlsContext);
         opening->stream.tls->async_handshake(asio::ssl::stream_base::server, [this, opening](const std::error_code& error) {
-            if (error) {
-                opening->deadline.cancel();
-                std::error_code ignored;
-                opening->stream.socket->close(ignored);
-                return;
-            }
+            if (error)
+                return opening->end();
             readHttpHead(opening);
         });
     });
@@ -112,11 +112,7 @@ void GameServer::answerAndClose(std::shared_ptr<HttpOpening> opening, std::strin
     opening->answer = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/plain\r\nContent-Length: " +
                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
     opening->stream.with([&opening](auto& writer) {
-        asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) {
-            opening->deadline.cancel();
-            std::error_code ignored;
-            opening->stream.socket->close(ignored);
-        });
+        asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) { opening->end(); });
     });
 }
 
@@ -125,12 +121,9 @@ void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::stri
     opening->answer = net::webSocketResponse(key);
     opening->stream.with([this, &opening, headSize](auto& writer) {
         asio::async_write(writer, asio::buffer(opening->answer), [this, opening, headSize](const std::error_code& writeError, std::size_t) {
+            if (writeError)
+                return opening->end();
             opening->deadline.cancel();
-            if (writeError) {
-                std::error_code ignored;
-                opening->stream.socket->close(ignored);
-                return;
-            }
             auto connection = std::make_shared<net::FrameConnection>(std::move(opening->stream), config.frameLimits);
             connection->useWebSocket(false, opening->bytes.substr(headSize));
             {

@@ -36,9 +36,9 @@ constexpr std::size_t eventsPerBatch = 100;
 constexpr std::size_t eventBatchBytes = 60 * 1024;
 constexpr std::size_t eventNameLength = 100;
 
-const char* unstorableEvent(const nlohmann::json& event)
+// Why the service could never store this event, or null.
+const char* unstorableEvent(const std::string& name, const nlohmann::json& parameters, const std::string& text)
 {
-    const auto& name = event["name"].get_ref<const std::string&>();
     bool nameFits = !name.empty() && name.size() <= eventNameLength &&
                     std::all_of(name.begin(), name.end(), [](char c) {
                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -46,9 +46,9 @@ const char* unstorableEvent(const nlohmann::json& event)
                     });
     if (!nameFits)
         return "a name is 1 to 100 letters, digits, '-' and '_'";
-    if (!event["parameters"].is_object())
+    if (!parameters.is_object())
         return "its parameters are not an object";
-    if (event.dump().size() > eventBatchBytes)
+    if (text.size() > eventBatchBytes)
         return "too large";
     return nullptr;
 }
@@ -411,8 +411,8 @@ std::int64_t BackendClient::getLong(const std::string& key) const
 
 void BackendClient::logEvent(const std::string& name, const nlohmann::json& parameters)
 {
-    nlohmann::json event{{"name", name}, {"parameters", parameters}};
-    if (auto fault = unstorableEvent(event)) {
+    PendingEvent event{name, nlohmann::json{{"name", name}, {"parameters", parameters}}.dump()};
+    if (auto fault = unstorableEvent(name, parameters, event.text)) {
         engine::Log::write("backend: analytics event \"", name, "\" dropped: ", fault);
         return;
     }
@@ -429,11 +429,14 @@ void BackendClient::logEvent(const std::string& name, const nlohmann::json& para
 
 void BackendClient::flushEvents()
 {
-    using Events = std::vector<nlohmann::json>;
+    using Events = std::vector<PendingEvent>;
     enum class Sent { yes, refused, later };
     auto send = [this](Events::const_iterator first, Events::const_iterator last) {
-        nlohmann::json body{{"events", nlohmann::json::array_t(first, last)}};
-        auto answer = call("POST", "/v1/analytics", body.dump());
+        std::string body = R"({"events":[)";
+        for (auto event = first; event != last; ++event)
+            body += (event == first ? "" : ",") + event->text;
+        body += "]}";
+        auto answer = call("POST", "/v1/analytics", body);
         if (answer.ok())
             return Sent::yes;
         return mayPassLater(*answer.error) ? Sent::later : Sent::refused;
@@ -444,9 +447,8 @@ void BackendClient::flushEvents()
         pendingEvents.insert(pendingEvents.begin(), std::make_move_iterator(first),
                              std::make_move_iterator(batch.end()));
     };
-    auto drop = [](const nlohmann::json& event) {
-        engine::Log::write("backend: analytics event \"", event["name"].get_ref<const std::string&>(),
-                           "\" refused and dropped");
+    auto drop = [](const PendingEvent& event) {
+        engine::Log::write("backend: analytics event \"", event.name, "\" refused and dropped");
     };
     for (;;) {
         Events batch;
@@ -455,11 +457,9 @@ void BackendClient::flushEvents()
             if (token.empty())
                 return;
             std::size_t bytes = 0;
-            while (!pendingEvents.empty() && batch.size() < eventsPerBatch) {
-                std::size_t size = pendingEvents.front().dump().size() + 1;
-                if (bytes + size > eventBatchBytes)
-                    break;
-                bytes += size;
+            while (!pendingEvents.empty() && batch.size() < eventsPerBatch &&
+                   bytes + pendingEvents.front().text.size() + 1 <= eventBatchBytes) {
+                bytes += pendingEvents.front().text.size() + 1;
                 batch.push_back(std::move(pendingEvents.front()));
                 pendingEvents.pop_front();
             }

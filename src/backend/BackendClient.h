@@ -154,9 +154,14 @@ private:
     mutable std::mutex stateMutex;
     std::string token;
     std::optional<CurrentUser> user;
-    // Unsent analytics, oldest first; beyond the cap the oldest go.
+    // Unsent analytics, oldest first, each as the JSON text it is sent as;
+    // beyond the cap the oldest go.
+    struct PendingEvent {
+        std::string name;
+        std::string text;
+    };
     static constexpr std::size_t maximumPendingEvents = 10000;
-    std::deque<nlohmann::json> pendingEvents;
+    std::deque<PendingEvent> pendingEvents;
 
     struct RemoteConfigState {
         std::map<std::string, std::int64_t> defaults;
