@@ -1,7 +1,7 @@
 // Encoding and decoding speed of typical frames: a keep-alive, a match
 // message with arrays and a nested object, and a chunk of the room list.
-#include "net/FrameCodec.h"
-#include "net/Protocol.h"
+#include "net/wire/FrameCodec.h"
+#include "net/wire/Protocol.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Whole solo matches through the real host and rule engine, with the match
 // log and the diagnostic log off: the cost of one match on one core.
 #include "MatchRunner.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "rules/Deck.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +10,7 @@ namespace {
 
 void WholeSoloMatch(benchmark::State& state)
 {
-    engine::ScopedLogSink silence(nullptr);
+    base::ScopedLogSink silence(nullptr);
     Callbreak::MatchSetup setup;
     setup.host.BotNames = {"Asha", "Bimal", "Chandra"};
     setup.frameSeconds = static_cast<float>(state.range(0)) / 1000.0f;

@@ -16,7 +16,7 @@
 
 #include "backend/BackendCore.h"
 #include "backend/HttpService.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Environment {
     backendserver::StandInIdentityProvider provider{"bench-signing-key"};
     std::unique_ptr<backendserver::BackendCore> core;
     std::unique_ptr<backendserver::HttpService> service;
-    engine::ScopedLogSink quiet{nullptr};
+    base::ScopedLogSink quiet{nullptr};
 
     Environment()
     {

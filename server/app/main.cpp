@@ -4,7 +4,7 @@
 #include "BackendLoginVerifier.h"
 #include "backend/BackendProgram.h"
 #include "backend/ServerOptions.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "server/game/GameService.h"
 
 #include <csignal>

@@ -8,7 +8,7 @@
 
 #include "backend/Crypto.h"
 #include "backend/DatabasePath.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace backendserver {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::size_t maximumEventsPerBatch = 100;
 
 Reply unavailable(const storage::Status& status)
 {
-    engine::Log::write("backend: storage failed: ", status.message);
+    base::Log::write("backend: storage failed: ", status.message);
     return Reply::error(503, "unavailable", "storage is not available, try again");
 }
 
@@ -119,7 +119,7 @@ void BackendCore::removeExpiredSessions()
 {
     auto status = store.removeExpiredSessions(now());
     if (!status.ok())
-        engine::Log::write("backend: cannot remove expired sessions: ", status.message);
+        base::Log::write("backend: cannot remove expired sessions: ", status.message);
 }
 
 std::variant<std::string, Reply> BackendCore::authenticate(const std::string& authorization)
@@ -181,7 +181,7 @@ Reply BackendCore::signInAnonymously(const std::string& authorization)
         } else if (std::get<Reply>(resumed).status != 401) {
             return std::get<Reply>(resumed);
         }
-        engine::Log::write("backend: a guest's stored session is unknown or expired; a new guest account is made");
+        base::Log::write("backend: a guest's stored session is unknown or expired; a new guest account is made");
     }
     storage::Account account{randomIdentifier(uidLength), true, "", "", ""};
     auto status = store.createAccount(account);
@@ -211,7 +211,7 @@ Reply BackendCore::signInWithIdToken(const std::string& body)
                 // failure to keep them costs only a stale name later.
                 auto kept = store.linkProvider(account.uid, identity->subject, identity->displayName, identity->photoUrl);
                 if (!kept.ok())
-                    engine::Log::write("backend: cannot keep a changed display name: ", kept.message);
+                    base::Log::write("backend: cannot keep a changed display name: ", kept.message);
                 account.displayName = identity->displayName;
                 account.photoUrl = identity->photoUrl;
             }

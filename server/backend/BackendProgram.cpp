@@ -16,7 +16,7 @@
 
 #include "backend/Crypto.h"
 #include "backend/DatabasePath.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace backendserver {
 namespace {
@@ -131,7 +131,7 @@ int BackendProgram::runCommand(std::ostream& out, std::ostream& errors)
 bool BackendProgram::startHttp(std::string& error, bool behindFront)
 {
     if (options.standInProvider && !isLoopbackHost(options.httpHost))
-        engine::Log::write("backend: WARNING: the stand-in sign-in provider is on while listening on ", options.httpHost,
+        base::Log::write("backend: WARNING: the stand-in sign-in provider is on while listening on ", options.httpHost,
                            ": anyone who reaches it can sign in as any account");
     HttpSettings settings;
     // Behind a front, the configured address is the front's; the service

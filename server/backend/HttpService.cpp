@@ -4,7 +4,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace backendserver {
 namespace {
@@ -227,7 +227,7 @@ void HttpService::addRoutes()
         return httplib::Server::HandlerResponse::Handled;
     }));
     routes.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        engine::Log::write("backend: a request failed with an exception");
+        base::Log::write("backend: a request failed with an exception");
         send(response, Reply::error(500, "internal", "the server failed to answer"));
     });
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace backendserver {
 
@@ -35,7 +35,7 @@ bool LeaderboardFeed::refreshLocked()
 {
     auto top = store.topByXp(liveLimit);
     if (!top.ok()) {
-        engine::Log::write("leaderboard: cannot read the top profiles: ", top.status.message);
+        base::Log::write("leaderboard: cannot read the top profiles: ", top.status.message);
         return false;
     }
     nlohmann::json fresh = leaderboardAnswer(top.value);

@@ -1,6 +1,6 @@
 #include "server/game/BackendPipe.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <array>
 #include <memory>
@@ -17,7 +17,7 @@ public:
     {
         backend.async_connect(endpoint, [self = shared_from_this()](const std::error_code& error) {
             if (error) {
-                engine::Log::write("game server: the backend behind the HTTP port cannot be reached: ", error.message());
+                base::Log::write("game server: the backend behind the HTTP port cannot be reached: ", error.message());
                 return self->closeBoth();
             }
             std::error_code ignored;

@@ -1,6 +1,6 @@
 #include "server/game/GameServer.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <openssl/rand.h>
 
@@ -116,9 +116,9 @@ std::string GameServer::start()
     if (config.httpPort)
         acceptHttp();
     scheduleSweep();
-    engine::Log::write("game server: listening on port ", boundPort, tlsContext ? " (TLS upgrade available)" : "");
+    base::Log::write("game server: listening on port ", boundPort, tlsContext ? " (TLS upgrade available)" : "");
     if (config.httpPort)
-        engine::Log::write("game server: tunnel at ", net::tunnelPath, " on HTTP port ", boundHttpPort,
+        base::Log::write("game server: tunnel at ", net::tunnelPath, " on HTTP port ", boundHttpPort,
                            config.backendPort ? ", other requests to the backend on port " + std::to_string(config.backendPort) : std::string());
     return {};
 }
@@ -164,7 +164,7 @@ void GameServer::accept()
             return;
         if (error) {
             // Out of descriptors, usually: wait a little rather than spin.
-            engine::Log::write("game server: accept failed: ", error.message());
+            base::Log::write("game server: accept failed: ", error.message());
             acceptRetryTimer.expires_after(std::chrono::milliseconds(100));
             acceptRetryTimer.async_wait([this](const std::error_code& waitError) {
                 if (!waitError && running)
@@ -279,7 +279,7 @@ void GameServer::handleClose(PeerLink& connection, std::string_view reason)
         return;
     const Peer peer = found->second;
     peers.erase(found);
-    engine::Log::write("game server: connection from ", peer.connection->address(), " ended: ", reason);
+    base::Log::write("game server: connection from ", peer.connection->address(), " ended: ", reason);
     User* user = findUser(peer.userId);
     if (user == nullptr || user->connection != peer.connection)
         return;
@@ -370,7 +370,7 @@ void GameServer::finishLogin(Peer& peer, Zone& zone, const std::string& name, bo
     // What came after the login is handled after this, with it decided.
     peer.connection->resumeReading();
     if (!accepted) {
-        engine::Log::write("game server: login refused for ", name, " from ", peer.connection->address());
+        base::Log::write("game server: login refused for ", name, " from ", peer.connection->address());
         peer.connection->send(protocol::errorMessage(protocol::loginError, "The user name or session token is wrong"));
         return;
     }
@@ -389,7 +389,7 @@ void GameServer::finishLogin(Peer& peer, Zone& zone, const std::string& name, bo
     user.name = name;
     user.zone = &zone;
     zone.usersByName[user.name] = user.id;
-    engine::Log::write("game server: ", user.name, " logged into ", zone.config.name, " from ", peer.connection->address());
+    base::Log::write("game server: ", user.name, " logged into ", zone.config.name, " from ", peer.connection->address());
     attach(peer, user, protocol::loginOk);
 }
 
@@ -463,7 +463,7 @@ void GameServer::removeUser(std::int32_t userId, std::string_view reason)
     // Rooms it made and nobody used go with it.
     for (std::int32_t roomId : user->createdEmpty)
         removeRoomIfEmpty(roomId);
-    engine::Log::write("game server: ", user->name, " left ", user->zone->config.name, " (", reason, ")");
+    base::Log::write("game server: ", user->name, " left ", user->zone->config.name, " (", reason, ")");
     usersByToken.erase(user->resumeToken);
     user->zone->usersByName.erase(user->name);
     user->zone->listeners.erase(userId);

@@ -2,7 +2,7 @@
 // connections, every other connection is passed on to the backend.
 #include "server/game/GameServer.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "server/game/BackendPipe.h"
 
 #include <array>
@@ -15,7 +15,7 @@ void GameServer::acceptHttp()
         if (!running)
             return;
         if (error) {
-            engine::Log::write("game server: HTTP accept failed: ", error.message());
+            base::Log::write("game server: HTTP accept failed: ", error.message());
             httpRetryTimer.expires_after(std::chrono::milliseconds(100));
             httpRetryTimer.async_wait([this](const std::error_code& waitError) {
                 if (!waitError && running)

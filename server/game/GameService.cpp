@@ -1,6 +1,6 @@
 #include "server/game/GameService.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "net/OpenFileLimit.h"
 #include "server/game/EchoExtension.h"
 
@@ -113,9 +113,9 @@ GameService::GameService(asio::io_context& io, GameServiceOptions options, Token
         verifier = ownVerifier.get();
     }
     if (options.acceptAnyLogin)
-        engine::Log::write("game server: WARNING: every login token is accepted (--accept-any-login)");
+        base::Log::write("game server: WARNING: every login token is accepted (--accept-any-login)");
     else if (ownVerifier)
-        engine::Log::write("game server: no token verifier configured; every login is refused");
+        base::Log::write("game server: no token verifier configured; every login is refused");
     gameServer = std::make_unique<GameServer>(io, std::move(options.config), *verifier);
     gameServer->registerExtension(std::string(EchoExtension::id), std::string(EchoExtension::className),
                                   [](RoomContext& room) { return std::make_unique<EchoExtension>(room); });
@@ -124,7 +124,7 @@ GameService::GameService(asio::io_context& io, GameServiceOptions options, Token
 std::string GameService::start()
 {
     const std::uint64_t descriptors = net::raiseOpenFileLimit(wantedDescriptors);
-    engine::Log::write("game server: up to ", descriptors, " open descriptors");
+    base::Log::write("game server: up to ", descriptors, " open descriptors");
     return gameServer->start();
 }
 

@@ -1,6 +1,6 @@
 #include "server/game/PeerLink.h"
 
-#include "net/Protocol.h"
+#include "net/wire/Protocol.h"
 
 namespace gameserver {
 

@@ -2,7 +2,7 @@
 // extension and the extension's timers.
 #pragma once
 
-#include "net/FrameCodec.h"
+#include "net/wire/FrameCodec.h"
 #include "server/game/RoomExtension.h"
 
 #include <asio.hpp>

@@ -3,8 +3,8 @@
 // on the server loop, so an extension needs no locks.
 #pragma once
 
-#include "net/ParamObject.h"
-#include "net/Protocol.h"
+#include "net/wire/ParamObject.h"
+#include "net/wire/Protocol.h"
 
 #include <chrono>
 #include <cstdint>

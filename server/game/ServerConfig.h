@@ -2,7 +2,7 @@
 // none.
 #pragma once
 
-#include "net/FrameCodec.h"
+#include "net/wire/FrameCodec.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/Random.h"
+#include "base/Random.h"
 
 namespace Callbreak {
 namespace {
@@ -115,7 +115,7 @@ int levelForXp(int xp)
     return 1;
 }
 
-std::string makeGuestName(engine::Random& random)
+std::string makeGuestName(base::Random& random)
 {
     return "G-" + std::to_string(random.Range(1000, 1000000));
 }

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine {
+namespace base {
 class Random;
 }
 
@@ -57,7 +57,7 @@ public:
 int levelForXp(int xp);
 
 // "G-" followed by a whole number from 1000 up to (not including) 1000000.
-std::string makeGuestName(engine::Random& random);
+std::string makeGuestName(base::Random& random);
 
 // Instants in units of 100 ns, the resolution of `PreviousDate`; the range
 // spans years 1 to 9999 and beyond, which nanosecond clocks cannot.

@@ -1,6 +1,6 @@
 // The program `callbreak`: a scene in a window, or headless for a number of
 // frames with a screenshot at the end.
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/Preferences.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace backend {
 namespace {
@@ -186,7 +186,7 @@ Outcome<nlohmann::json> BackendClient::call(const std::string& method, const std
     auto reply = transport->request(method, target, sessionToken(), body);
     if (reply.status < 200 || reply.status >= 300) {
         auto error = errorFrom(reply);
-        engine::Log::write("backend: ", method, " ", target.substr(0, target.find('?')), " failed: ", error.text());
+        base::Log::write("backend: ", method, " ", target.substr(0, target.find('?')), " failed: ", error.text());
         return Outcome<nlohmann::json>{error, nullptr};
     }
     auto parsed = nlohmann::json::parse(reply.body, nullptr, false);
@@ -214,7 +214,7 @@ void BackendClient::storeSession(const CurrentUser& signedIn, const std::string&
     if (descriptor >= 0)
         ::close(descriptor);
     if (!written || std::rename(temporary.c_str(), settings.sessionFile.c_str()) != 0)
-        engine::Log::write("backend: cannot keep the session in ", settings.sessionFile);
+        base::Log::write("backend: cannot keep the session in ", settings.sessionFile);
 }
 
 Outcome<CurrentUser> BackendClient::signInCall(const std::string& target, const std::string& authorization,
@@ -223,7 +223,7 @@ Outcome<CurrentUser> BackendClient::signInCall(const std::string& target, const 
     auto reply = transport->request("POST", target, authorization, body);
     if (reply.status != 200) {
         auto error = errorFrom(reply);
-        engine::Log::write("backend: sign-in failed: ", error.text());
+        base::Log::write("backend: sign-in failed: ", error.text());
         return Outcome<CurrentUser>{error, {}};
     }
     auto parsed = nlohmann::json::parse(reply.body, nullptr, false);
@@ -413,14 +413,14 @@ void BackendClient::logEvent(const std::string& name, const nlohmann::json& para
 {
     PendingEvent event{name, nlohmann::json{{"name", name}, {"parameters", parameters}}.dump()};
     if (auto fault = unstorableEvent(name, parameters, event.text)) {
-        engine::Log::write("backend: analytics event \"", name, "\" dropped: ", fault);
+        base::Log::write("backend: analytics event \"", name, "\" dropped: ", fault);
         return;
     }
     {
         std::lock_guard lock(stateMutex);
         if (pendingEvents.size() == maximumPendingEvents) {
             pendingEvents.pop_front();
-            engine::Log::write("backend: over ", maximumPendingEvents, " analytics events unsent; the oldest dropped");
+            base::Log::write("backend: over ", maximumPendingEvents, " analytics events unsent; the oldest dropped");
         }
         pendingEvents.push_back(std::move(event));
     }
@@ -448,7 +448,7 @@ void BackendClient::flushEvents()
                              std::make_move_iterator(batch.end()));
     };
     auto drop = [](const PendingEvent& event) {
-        engine::Log::write("backend: analytics event \"", event.name, "\" refused and dropped");
+        base::Log::write("backend: analytics event \"", event.name, "\" refused and dropped");
     };
     for (;;) {
         Events batch;

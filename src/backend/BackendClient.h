@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/MainThreadQueue.h"
+#include "base/MainThreadQueue.h"
 #include "backend/Transport.h"
 
 namespace backend {
@@ -149,7 +149,7 @@ private:
 
     std::unique_ptr<Transport> transport;
     ClientSettings settings;
-    engine::MainThreadQueue completions;
+    base::MainThreadQueue completions;
 
     mutable std::mutex stateMutex;
     std::string token;

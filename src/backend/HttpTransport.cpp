@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace backend {
 namespace {
@@ -84,7 +84,7 @@ private:
                 onError(TransportReply{status, errorBody});
                 return;
             }
-            engine::Log::write("backend: live query connection lost; reconnecting");
+            base::Log::write("backend: live query connection lost; reconnecting");
             std::unique_lock lock(mutex);
             wake.wait_for(lock, delay, [this] { return stopping.load(); });
             delay = std::min(delay * 2, maximumRetry);

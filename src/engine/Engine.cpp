@@ -2,7 +2,7 @@
 #include "engine/Engine.h"
 
 #include "engine/Controller.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Web.h"
 
@@ -51,7 +51,7 @@ bool Engine::loadScene(std::string_view name)
 {
     auto it = std::find(names.begin(), names.end(), name);
     if (it == names.end()) {
-        Log::write("engine: no scene named ", name);
+        base::Log::write("engine: no scene named ", name);
         return false;
     }
     return loadScene(static_cast<int>(it - names.begin()));
@@ -60,7 +60,7 @@ bool Engine::loadScene(std::string_view name)
 bool Engine::loadScene(int buildIndex)
 {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(names.size())) {
-        Log::write("engine: no scene number ", buildIndex);
+        base::Log::write("engine: no scene number ", buildIndex);
         return false;
     }
     pendingLoad = buildIndex;
@@ -142,7 +142,7 @@ Node* Engine::findObject(std::string_view name)
 void Engine::destroy(Node& node)
 {
     if (node.parent() == nullptr) {
-        Log::write("engine: a scene root cannot be destroyed");
+        base::Log::write("engine: a scene root cannot be destroyed");
         return;
     }
     if (!inFrame && !loading) {
@@ -158,7 +158,7 @@ void Engine::destroy(Node& node)
 void Engine::destroyImmediate(Node& node)
 {
     if (node.parent() == nullptr) {
-        Log::write("engine: a scene root cannot be destroyed");
+        base::Log::write("engine: a scene root cannot be destroyed");
         return;
     }
     destroyNow(node);
@@ -338,7 +338,7 @@ void Engine::quit()
 bool Engine::openPage(const std::string& url)
 {
     if (!isWebAddress(url)) {
-        Log::write("open page: refused, not a web address: ", url);
+        base::Log::write("open page: refused, not a web address: ", url);
         return false;
     }
     return pageOpener(url);

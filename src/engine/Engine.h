@@ -5,7 +5,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Input.h"
-#include "engine/MainThreadQueue.h"
+#include "base/MainThreadQueue.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
@@ -184,7 +184,7 @@ private:
     std::vector<FrameService> frameServices;
     int nextServiceId = 1;
 
-    MainThreadQueue posted;
+    base::MainThreadQueue posted;
 
     std::deque<InputEvent> pendingInput;
     Input inputState;

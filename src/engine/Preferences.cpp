@@ -1,7 +1,7 @@
 // Reading and writing the preferences file.
 #include "engine/Preferences.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +17,7 @@ Preferences::Preferences(std::filesystem::path path) : file(std::move(path))
         return;
     auto json = nlohmann::json::parse(in, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        Log::write("preferences: ", file->string(), " is not a JSON object; starting empty");
+        base::Log::write("preferences: ", file->string(), " is not a JSON object; starting empty");
         return;
     }
     for (auto& [key, value] : json.items())
@@ -84,13 +84,13 @@ void Preferences::save() const
         std::ofstream out(temporary, std::ios::trunc);
         out << json.dump(2) << '\n';
         if (!out) {
-            Log::write("preferences: cannot write ", temporary.string());
+            base::Log::write("preferences: cannot write ", temporary.string());
             return;
         }
     }
     std::filesystem::rename(temporary, *file, error);
     if (error)
-        Log::write("preferences: cannot replace ", file->string(), ": ", error.message());
+        base::Log::write("preferences: cannot replace ", file->string(), ": ", error.message());
 }
 
 } // namespace engine

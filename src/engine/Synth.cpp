@@ -1,7 +1,7 @@
 // Additive notes and filtered noise.
 #include "engine/Synth.h"
 
-#include "engine/Random.h"
+#include "base/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +75,7 @@ AudioClip noiseHit(std::string name, float seconds, float brightness, float thum
     clip.name = std::move(name);
     clip.sampleRate = rate;
     clip.samples.resize(static_cast<std::size_t>(seconds * rate));
-    Random noise(seed);
+    base::Random noise(seed);
     float filtered = 0;
     float smoothing = 0.05f + 0.9f * std::clamp(brightness, 0.0f, 1.0f);
     for (std::size_t i = 0; i < clip.samples.size(); ++i) {

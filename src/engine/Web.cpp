@@ -2,7 +2,7 @@
 #include "engine/Web.h"
 
 #include "engine/Engine.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <httplib.h>
 
@@ -36,7 +36,7 @@ bool isWebAddress(const std::string& url)
 bool openInSystemBrowser(const std::string& url)
 {
     if (!isWebAddress(url)) {
-        Log::write("open page: refused, not a web address: ", url);
+        base::Log::write("open page: refused, not a web address: ", url);
         return false;
     }
     std::string program = "xdg-open";
@@ -44,7 +44,7 @@ bool openInSystemBrowser(const std::string& url)
     char* argv[] = {program.data(), address.data(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::write("open page: cannot start xdg-open");
+        base::Log::write("open page: cannot start xdg-open");
         return false;
     }
     // xdg-open hands the address to the browser and exits; reap it so that

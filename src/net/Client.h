@@ -4,8 +4,8 @@
 // All other calls are for that main thread too; none blocks.
 #pragma once
 
-#include "net/FrameCodec.h"
-#include "net/Protocol.h"
+#include "net/wire/FrameCodec.h"
+#include "net/wire/Protocol.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // encryption, retry and resume, and turning server messages into events.
 #include "net/ClientNetwork.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace net {
 
@@ -45,7 +45,7 @@ Client::Network::Network(ClientConfig settings)
         else
             tlsContext.load_verify_file(config.tlsCaFile, error);
         if (error)
-            engine::Log::write("net client: cannot load the TLS trust store: ", error.message());
+            base::Log::write("net client: cannot load the TLS trust store: ", error.message());
     }
     thread = std::thread([this] { io.run(); });
 }
@@ -87,7 +87,7 @@ void Client::Network::connectAttempt()
 {
     open([this](bool success, const std::string& error) {
         if (!success && !viaTunnel && config.useTunnelFallback && config.httpPort != 0) {
-            engine::Log::write("net client: ", error, "; trying the tunnel");
+            base::Log::write("net client: ", error, "; trying the tunnel");
             viaTunnel = true;
             return connectAttempt();
         }
@@ -111,7 +111,7 @@ void Client::Network::send(ParamObject message)
     } else if (phase == Phase::Retrying && backlog.size() < maxBacklog) {
         backlog.push_back(std::move(message));
     } else {
-        engine::Log::write("net client: not connected; request \"", protocol::typeOf(message), "\" dropped");
+        base::Log::write("net client: not connected; request \"", protocol::typeOf(message), "\" dropped");
     }
 }
 
@@ -154,7 +154,7 @@ void Client::Network::kill()
 void Client::Network::debug(std::string_view what, const ParamObject& message)
 {
     if (config.debug)
-        engine::Log::write("net client: ", what, "\"", protocol::typeOf(message), "\"");
+        base::Log::write("net client: ", what, "\"", protocol::typeOf(message), "\"");
 }
 
 void Client::Network::push(Event raised)
@@ -359,14 +359,14 @@ void Client::Network::receive(ParamObject message)
     } else if (type == protocol::connectionLost) {
         serverReason = message.GetUtfString("reason").value_or(std::string(protocol::reasonUnknown));
     } else {
-        engine::Log::write("net client: unknown message \"", type, "\" ignored");
+        base::Log::write("net client: unknown message \"", type, "\" ignored");
     }
 }
 
 void Client::Network::tlsEnded(const std::error_code& error)
 {
     if (error) {
-        engine::Log::write("net client: TLS handshake failed: ", error.message());
+        base::Log::write("net client: TLS handshake failed: ", error.message());
         if (tlsForResume)
             return retryOrEnd();
         push(failure(EventKind::CryptoInit, "TLS handshake failed: " + error.message()));
@@ -386,7 +386,7 @@ void Client::Network::tlsEnded(const std::error_code& error)
 
 void Client::Network::closed(std::string_view reason)
 {
-    engine::Log::write("net client: connection ended: ", reason);
+    base::Log::write("net client: connection ended: ", reason);
     if (!serverReason.empty()) {
         std::string told = serverReason;
         end(told);
@@ -411,7 +411,7 @@ void Client::Network::retry(std::chrono::milliseconds delay)
             return;
         open([this](bool success, const std::string& message) {
             if (!success) {
-                engine::Log::write("net client: reconnecting failed: ", message);
+                base::Log::write("net client: reconnecting failed: ", message);
                 return retryOrEnd();
             }
             if (encrypted && !connection->isTls())

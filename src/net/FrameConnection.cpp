@@ -1,6 +1,6 @@
 #include "net/FrameConnection.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace net {
 
@@ -160,7 +160,7 @@ void FrameConnection::sendFrame(std::string frame)
         return;
     // The peer would refuse it and close; better that only this one is lost.
     if (frame.size() - frameHeaderBytes > limits.maxBodyBytes) {
-        engine::Log::write("net: a frame of ", frame.size() - frameHeaderBytes, " bytes is over the limit and was not sent");
+        base::Log::write("net: a frame of ", frame.size() - frameHeaderBytes, " bytes is over the limit and was not sent");
         return;
     }
     if (webSocket)

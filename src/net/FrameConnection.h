@@ -4,7 +4,7 @@
 // runs the connection's io_context.
 #pragma once
 
-#include "net/FrameCodec.h"
+#include "net/wire/FrameCodec.h"
 #include "net/WebSocket.h"
 
 #include <asio.hpp>

@@ -1,6 +1,6 @@
 #include "rules/CallbreakGame.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "rules/CallbreakServer.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ void CallbreakGame::dealCards()
         for (Player& player : gameExt->playersList) {
             player.addCard(currentRound.deck.dealCard());
             if (pass == cardsPerPlayer && player.checkSpadeCards())
-                engine::Log::write("No Spade Cards ", player.name);
+                base::Log::write("No Spade Cards ", player.name);
         }
     }
     isBid = true;
@@ -80,7 +80,7 @@ void CallbreakGame::subRound(int pid, const Card& c)
     currentSubRound.cards.push_back(c);
     currentSubRound.playerTurnSequence.push_back(pid);
     const auto played = currentSubRound.cards.size();
-    engine::Log::write("subround size", played);
+    base::Log::write("subround size", played);
     if (played == playersPerTrick) {
         checkSubRound();
         return;
@@ -129,7 +129,7 @@ void CallbreakGame::checkNewSubround()
 
 void CallbreakGame::sendWinnerHand(int /*w*/)
 {
-    engine::Log::write("send hands winner to controller");
+    base::Log::write("send hands winner to controller");
     const Player& winner = gameExt->playersList[static_cast<std::size_t>(lastWinnerID - 1)];
     table().ResetSubRound(lastWinnerID, winner.currentHandsCount);
 }
@@ -163,7 +163,7 @@ void CallbreakGame::calculateRoundScore()
 void CallbreakGame::checkGameEnd()
 {
     if (!isScoreCard) {
-        engine::Log::write("score card already closed: the match goes on only once");
+        base::Log::write("score card already closed: the match goes on only once");
         return;
     }
     isHandOver = false;

@@ -1,7 +1,7 @@
 #include "rules/CallbreakServer.h"
 
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "base/Log.h"
+#include "base/Random.h"
 
 namespace Callbreak {
 
@@ -19,11 +19,11 @@ CallbreakServer::CallbreakServer(MatchTable& table, MatchAds& adverts, HostSetti
 std::string CallbreakServer::botName(int id)
 {
     if (settings.BotNames.empty()) {
-        engine::Log::write("no bot names configured; seat ", id, " gets a generated one");
+        base::Log::write("no bot names configured; seat ", id, " gets a generated one");
         return "Bot " + std::to_string(id);
     }
     const int count = static_cast<int>(settings.BotNames.size());
-    return settings.BotNames[static_cast<std::size_t>(engine::Random::shared().Range(0, count))];
+    return settings.BotNames[static_cast<std::size_t>(base::Random::shared().Range(0, count))];
 }
 
 void CallbreakServer::startGame()
@@ -31,7 +31,7 @@ void CallbreakServer::startGame()
     while (playersList.size() < seatCount) {
         const int id = static_cast<int>(playersList.size()) + 1;
         Player& bot = playersList.emplace_back(id, botName(id), true);
-        bot.avatarId = engine::Random::shared().Range(0, settings.avatarCount);
+        bot.avatarId = base::Random::shared().Range(0, settings.avatarCount);
     }
 
     net::ParamObject obj;
@@ -83,7 +83,7 @@ void CallbreakServer::Update(float deltaTime)
     if (t >= botMoveAfter && t <= botWindowEnd && whoseTurn != nullptr) {
         if (!whoseTurn->isBot || gamePaused())
             return;
-        engine::Log::write("force bot turn", whoseTurn->name);
+        base::Log::write("force bot turn", whoseTurn->name);
         stopTimer();
         forceTurn();
         return;
@@ -103,7 +103,7 @@ void CallbreakServer::Update(float deltaTime)
 void CallbreakServer::startTurnTime()
 {
     restartTimer();
-    engine::Log::write("whose", whoseTurn->id);
+    base::Log::write("whose", whoseTurn->id);
     callbreakController->StartTimer(whoseTurn->id);
 }
 
@@ -186,7 +186,7 @@ void CallbreakServer::onAdClose()
 
 void CallbreakServer::trace(std::string_view s)
 {
-    engine::Log::write(s);
+    base::Log::write(s);
 }
 
 } // namespace Callbreak

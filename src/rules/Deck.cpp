@@ -1,6 +1,6 @@
 #include "rules/Deck.h"
 
-#include "engine/Random.h"
+#include "base/Random.h"
 
 #include <utility>
 
@@ -15,12 +15,12 @@ Deck::Deck()
 
 void Deck::shuffle()
 {
-    shuffle(engine::Random::clockSeed());
+    shuffle(base::Random::clockSeed());
 }
 
 void Deck::shuffle(std::uint64_t seed)
 {
-    engine::Random generator(seed);
+    base::Random generator(seed);
     const int count = static_cast<int>(deck.size());
     for (int i = 0; i + 1 < count; ++i) {
         int j = generator.Range(i, count);

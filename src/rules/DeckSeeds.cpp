@@ -1,14 +1,14 @@
 #include "rules/DeckSeeds.h"
 
-#include "engine/Random.h"
+#include "base/Random.h"
 
 namespace Callbreak {
 
 std::uint64_t DeckSeeds::next()
 {
     if (!state)
-        return engine::Random::clockSeed();
-    return engine::Random::splitMix(*state);
+        return base::Random::clockSeed();
+    return base::Random::splitMix(*state);
 }
 
 } // namespace Callbreak

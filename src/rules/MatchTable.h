@@ -8,7 +8,7 @@
 // card) comes from a later input event or frame.
 #pragma once
 
-#include "net/ParamObject.h"
+#include "net/wire/ParamObject.h"
 
 #include <vector>
 

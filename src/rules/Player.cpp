@@ -1,7 +1,7 @@
 #include "rules/Player.h"
 
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "rules/CallbreakGame.h"
 #include "rules/CallbreakServer.h"
 
@@ -10,7 +10,7 @@
 namespace Callbreak {
 
 Player::Player(int i, std::string n, bool bot)
-    : id(i), name(std::move(n)), avatarId(engine::Random::shared().Range(0, 6)), isBot(bot)
+    : id(i), name(std::move(n)), avatarId(base::Random::shared().Range(0, 6)), isBot(bot)
 {
     // A seat holds at most 13 cards; the lists keep their room from round to round.
     for (std::vector<Card>* list : {&currentCards, &currentHeartCards, &currentDiamondCards, &currentClubCards, &currentSpadeCards})
@@ -78,10 +78,10 @@ bool Player::checkSpadeCards()
 void Player::PlaceBet(int i)
 {
     if (placedBet) {
-        engine::Log::write(name, " bid ", i, " dropped: this seat has already bid this round");
+        base::Log::write(name, " bid ", i, " dropped: this seat has already bid this round");
         return;
     }
-    engine::Log::write(name, " Place bet", i);
+    base::Log::write(name, " Place bet", i);
     currentHandsCount = 0;
     totalHandsBid = i;
     placedBet = true;
@@ -92,7 +92,7 @@ void Player::PlaceBet(int i)
 std::optional<Card> Player::FindBestCard()
 {
     int p = currentCards.at(currentCards.size() - 1).index;
-    engine::Log::write("Best ", p);
+    base::Log::write("Best ", p);
     if (callBreak->currentSubRound.cards.empty())
         return throwCard(p, true);
 
@@ -121,7 +121,7 @@ std::optional<Card> Player::throwCard(int index, bool isAuto)
                           : playingCard                   ? ": this seat is already playing a card"
                                                           : nullptr;
     if (refusal != nullptr) {
-        engine::Log::write(name, " cannot play card ", index, refusal);
+        base::Log::write(name, " cannot play card ", index, refusal);
         return std::nullopt;
     }
     const auto position = held - currentCardsIndex.begin();
@@ -132,7 +132,7 @@ std::optional<Card> Player::throwCard(int index, bool isAuto)
     Move(index, isAuto);
     callBreak->gameExt->stopTimer();
     const Card card = currentCards[static_cast<std::size_t>(position)];
-    engine::Log::write(card.index);
+    base::Log::write(card.index);
     currentCards.erase(currentCards.begin() + position);
     currentCardsIndex.erase(held);
     callBreak->subRound(id, card);
@@ -145,7 +145,7 @@ std::optional<Card> Player::throwCard(int index, bool isAuto)
 void Player::Move(int i, bool isAuto)
 {
     if (id == 1 && !isAuto) {
-        engine::Log::write("auto remove cards");
+        base::Log::write("auto remove cards");
         callBreak->table().autoRemoveCards(i);
     } else if (isAuto) {
         callBreak->table().AutoMoveReceived(i, id);

@@ -2,7 +2,7 @@
 // cards and the computer player's choices.
 #pragma once
 
-#include "net/ParamObject.h"
+#include "net/wire/ParamObject.h"
 #include "rules/Card.h"
 #include "rules/Hand.h"
 

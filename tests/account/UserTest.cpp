@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Random.h"
+#include "base/Random.h"
 
 namespace Callbreak {
 namespace {
@@ -103,7 +103,7 @@ TEST(User, LevelTableBorders)
 
 TEST(User, GuestNameHasFourToSixDigitsWithoutLeadingZero)
 {
-    engine::Random random(7);
+    base::Random random(7);
     for (int i = 0; i < 2000; ++i) {
         std::string name = makeGuestName(random);
         ASSERT_EQ(name.substr(0, 2), "G-");

@@ -1,6 +1,6 @@
 // The embedded backend: the same calls on a local file, no server needed;
 // the guest and the profile are still there after the game starts again.
-#include "backend/EmbeddedBackend.h"
+#include "backend/embedded/EmbeddedBackend.h"
 
 #include <gtest/gtest.h>
 

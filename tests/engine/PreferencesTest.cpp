@@ -1,5 +1,5 @@
 // Stored preferences survive a restart and tolerate a damaged file.
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/Preferences.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST_F(PreferencesTest, ADamagedFileIsLoggedAndStartsEmpty)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "{ not json";
-    LogCapture log;
+    base::LogCapture log;
     Preferences prefs(file);
     EXPECT_FALSE(prefs.hasKey("LoginType"));
     EXPECT_FALSE(log.lines().empty());

@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 
 #include "engine/Controller.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <string>
 #include <vector>
@@ -111,7 +111,7 @@ TEST_F(SceneTest, ObjectsAreFoundByNameOrPathInTheSceneAndAmongTheKept)
 
 TEST_F(SceneTest, UnknownScenesAreRefusedWithALogLine)
 {
-    LogCapture log;
+    base::LogCapture log;
     EXPECT_FALSE(engine.loadScene("Nowhere"));
     EXPECT_FALSE(engine.loadScene(3));
     EXPECT_TRUE(log.contains("engine: no scene named Nowhere"));

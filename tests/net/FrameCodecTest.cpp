@@ -1,4 +1,4 @@
-#include "net/FrameCodec.h"
+#include "net/wire/FrameCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CardNames.h"
 #include "SoloMatch.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST_F(Game, RoundScoresInThirtyTwoBitFloats)
 
 TEST_F(Game, WholeMatchRunsFiveRoundsWithTheLeaderMovingOneSeatEachRound)
 {
-    engine::LogCapture log;
+    base::LogCapture log;
     for (int round = 1; round <= 5; ++round) {
         table.calls.clear();
         stepUntil([&] { return !game().isBid; });

@@ -1,5 +1,5 @@
 #include "SoloMatch.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 

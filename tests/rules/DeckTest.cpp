@@ -1,6 +1,6 @@
 #include "rules/Deck.h"
 
-#include "engine/Random.h"
+#include "base/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ double positionChiSquare(int shuffles, Shuffle shuffle)
 // some orders likelier than others.
 void wholeDeckExchangePass(Deck& deck, std::uint64_t seed)
 {
-    engine::Random generator(seed);
+    base::Random generator(seed);
     for (std::size_t i = 0; i + 1 < deck.deck.size(); ++i)
         std::swap(deck.deck[i], deck.deck[static_cast<std::size_t>(generator.Range(0, 52))]);
 }

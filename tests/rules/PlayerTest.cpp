@@ -1,6 +1,6 @@
 #include "CardNames.h"
 #include "SoloMatch.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "rules/Player.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ TEST_F(AutomaticChoice, PicksTheLastDealtCardOfTheRightList)
 
 TEST_F(AutomaticChoice, PlayingTellsTheTableAndTakesTheCardFromEveryList)
 {
-    engine::LogCapture log;
+    base::LogCapture log;
     const int played = choose({hearts(9), spades(5), hearts(2)}, {hearts(12)});
     EXPECT_EQ(played, hearts(2));
     EXPECT_EQ(table.calls.back(), "StartTimer 3") << "the turn passes after the card reaches the engine";
@@ -145,7 +145,7 @@ TEST_F(AutomaticChoice, CardsNotHeldOrOutOfTurnAreRefused)
 
 TEST_F(SoloMatch, HumanPlayByHandTellsTheTableToRemoveIt)
 {
-    engine::LogCapture log;
+    base::LogCapture log;
     bidAll();
     ASSERT_EQ(host.whoseTurn, &seat(1));
     const int card = seat(1).currentCardsIndex.front();

@@ -3,8 +3,8 @@
 // must be caught.
 #include "MatchAudit.h"
 #include "MatchRunner.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "base/Log.h"
+#include "base/Random.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +18,8 @@ namespace {
 
 std::vector<std::string> playLoggedMatches(int matches, std::uint64_t seed, float frameSeconds = 0.5f)
 {
-    engine::ScopedLogSink silence(nullptr);
-    engine::Random::seedShared(seed);
+    base::ScopedLogSink silence(nullptr);
+    base::Random::seedShared(seed);
     std::ostringstream out;
     MatchLog log(out);
     MatchSetup setup;

@@ -5,7 +5,7 @@
 // server's pid, the server's memory per connection.
 #include "net/FrameConnection.h"
 #include "net/OpenFileLimit.h"
-#include "net/Protocol.h"
+#include "net/wire/Protocol.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "MatchRunner.h"
 
 #include "SimulatedTable.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace Callbreak {
 
@@ -34,7 +34,7 @@ MatchResult playMatch(const MatchSetup& setup, MatchLog* log)
     }
     result.finished = over();
     if (!result.finished)
-        engine::Log::write("simulated match stalled after ", result.frames, " frames");
+        base::Log::write("simulated match stalled after ", result.frames, " frames");
     else
         table.endMatch();
 

@@ -2,8 +2,8 @@
 // the scores, optionally writing the match log.
 #include "MatchRunner.h"
 #include "SimOptions.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "base/Log.h"
+#include "base/Random.h"
 
 #include <array>
 #include <chrono>
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
 
     // The diagnostic log is for the game's developers; the simulator's
     // output is its scores and its match log.
-    engine::ScopedLogSink silence(nullptr);
+    base::ScopedLogSink silence(nullptr);
 
     Callbreak::MatchSetup setup;
     setup.frameSeconds = options.frameSeconds;
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     // stream of their own.
     std::uint64_t matchSeeds = options.seed.value_or(0) ^ 0xD1B54A32D192ED03ULL;
     if (options.seed)
-        engine::Random::seedShared(*options.seed);
+        base::Random::seedShared(*options.seed);
 
     long long plays = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         // Each match's decks draw their seeds from a seed of the match's own,
         // drawn in turn from the run seed, so that no two decks share one.
         if (options.seed)
-            setup.host.shuffleSeed = engine::Random::splitMix(matchSeeds);
+            setup.host.shuffleSeed = base::Random::splitMix(matchSeeds);
         Callbreak::MatchResult result = Callbreak::playMatch(setup, log ? &*log : nullptr);
         if (!result.finished) {
             std::cerr << "callbreak-sim: match " << number << " stalled after " << result.frames << " frames\n";

@@ -1,7 +1,7 @@
 // Setting up the software surface and running frames on the fake clock.
 #include "engine/headless/HeadlessBackend.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <SDL.h>
 
@@ -13,7 +13,7 @@ HeadlessBackend::HeadlessBackend(Options options)
     : runtime(sdl::SdlRuntime::Core),
       fakeClock(options.stepSeconds),
       running(std::make_unique<Engine>(EngineConfig{&fakeClock, &mixer, options.preferences, [](const std::string& url) {
-          Log::write("open page: ", url);
+          base::Log::write("open page: ", url);
           return true;
       }}))
 {

@@ -1,7 +1,7 @@
 // Drawing the generated art.
 #include "engine/sdl/Art.h"
 
-#include "engine/Random.h"
+#include "base/Random.h"
 #include "engine/sdl/Painter.h"
 
 #include <array>
@@ -150,7 +150,7 @@ SpritePtr makeFelt()
 {
     constexpr int width = 480, height = 270;
     auto sprite = std::make_shared<Sprite>("felt", width, height);
-    Random grain(7);
+    base::Random grain(7);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float dx = (static_cast<float>(x) - width / 2.0f) / (width / 2.0f);

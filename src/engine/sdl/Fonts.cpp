@@ -1,7 +1,7 @@
 // Opening fonts and rendering text to surfaces.
 #include "engine/sdl/Fonts.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <SDL_ttf.h>
 
@@ -28,7 +28,7 @@ TTF_Font* Fonts::get(int size, bool bold)
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (font == nullptr && !reported) {
         reported = true;
-        Log::write("fonts: cannot open ", path, ": ", TTF_GetError());
+        base::Log::write("fonts: cannot open ", path, ": ", TTF_GetError());
     }
     open[key] = font;
     return font;

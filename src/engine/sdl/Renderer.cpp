@@ -2,7 +2,7 @@
 // text, all as triangles on the canvas.
 #include "engine/sdl/Renderer.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/sdl/Fonts.h"
 
 #include <SDL.h>
@@ -416,18 +416,18 @@ bool Renderer::savePng(const std::string& path)
 {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(target, &width, &height) != 0) {
-        Log::write("screenshot: ", SDL_GetError());
+        base::Log::write("screenshot: ", SDL_GetError());
         return false;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
-        Log::write("screenshot: ", SDL_GetError());
+        base::Log::write("screenshot: ", SDL_GetError());
         return false;
     }
     bool ok = SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0 &&
               IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok)
-        Log::write("screenshot: cannot write ", path, ": ", SDL_GetError());
+        base::Log::write("screenshot: cannot write ", path, ": ", SDL_GetError());
     SDL_FreeSurface(surface);
     return ok;
 }

@@ -1,7 +1,7 @@
 // Converting clips to mixer chunks and mapping voices to channels.
 #include "engine/sdl/SdlMixer.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <SDL_mixer.h>
 
@@ -17,7 +17,7 @@ constexpr int channels = 32;
 SdlMixer::SdlMixer()
 {
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::write("audio: cannot open the device: ", Mix_GetError());
+        base::Log::write("audio: cannot open the device: ", Mix_GetError());
         return;
     }
     Mix_AllocateChannels(channels);

@@ -2,7 +2,7 @@
 // the tunnel's WebSocket decoder. Any bytes must decode or be refused without
 // a crash, a leak or undefined behaviour, and whatever decodes as a body must
 // encode back to bytes that decode to the same encoding.
-#include "net/FrameCodec.h"
+#include "net/wire/FrameCodec.h"
 #include "net/WebSocket.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "LoopbackServer.h"
 
-#include "engine/Log.h"
-#include "net/FrameCodec.h"
+#include "base/Log.h"
+#include "net/wire/FrameCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -322,7 +322,7 @@ TEST_F(ConnectionLife, BadFramesCloseOnlyTheirConnection)
         {"deeply nested", header(static_cast<std::uint32_t>(nested.size())) + nested, "objects nest deeper than the limit"},
     };
     for (const Case& bad : cases) {
-        engine::LogCapture log;
+        base::LogCapture log;
         RawPeer peer(server->port());
         peer.write(bad.bytes);
         EXPECT_TRUE(peer.closedByServer()) << bad.name;
@@ -431,7 +431,7 @@ TEST_F(ConnectionLife, MessageOverTheFrameLimitIsDroppedNotFatal)
     net::ParamObject big;
     big.PutUtfString("s", std::string(1990, 'a'));
     ASSERT_LE(net::encodeBody(big).size() + 40, 2048u);
-    engine::LogCapture log;
+    base::LogCapture log;
     alice.client.SendObjectMessage(big);
     net::ParamObject small;
     small.PutInt("x", 0);

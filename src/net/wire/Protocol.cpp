@@ -1,4 +1,4 @@
-#include "net/Protocol.h"
+#include "net/wire/Protocol.h"
 
 namespace net::protocol {
 

@@ -1,6 +1,6 @@
-#include "engine/MainThreadQueue.h"
+#include "base/MainThreadQueue.h"
 
-namespace engine {
+namespace base {
 
 void MainThreadQueue::post(std::function<void()> work)
 {
@@ -19,4 +19,4 @@ void MainThreadQueue::run()
         work();
 }
 
-} // namespace engine
+} // namespace base

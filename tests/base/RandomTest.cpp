@@ -1,4 +1,4 @@
-#include "engine/Random.h"
+#include "base/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(Random, IntegerRangeExcludesTheTop)
 {
-    engine::Random random(7);
+    base::Random random(7);
     std::set<int> seen;
     for (int i = 0; i < 10000; ++i) {
         int value = random.Range(0, 6);
@@ -22,14 +22,14 @@ TEST(Random, IntegerRangeExcludesTheTop)
 
 TEST(Random, IntegerRangeWithNoRoomGivesTheBottom)
 {
-    engine::Random random(7);
+    base::Random random(7);
     EXPECT_EQ(random.Range(3, 3), 3);
     EXPECT_EQ(random.Range(5, 1), 5);
 }
 
 TEST(Random, IntegerRangeCoversNegativeAndFullWidthSpans)
 {
-    engine::Random random(11);
+    base::Random random(11);
     for (int i = 0; i < 1000; ++i) {
         int value = random.Range(-3, 2);
         ASSERT_GE(value, -3);
@@ -41,7 +41,7 @@ TEST(Random, IntegerRangeCoversNegativeAndFullWidthSpans)
 
 TEST(Random, FloatRangeIncludesBothEnds)
 {
-    engine::Random random(3);
+    base::Random random(3);
     for (int i = 0; i < 10000; ++i) {
         float value = random.Range(0.25f, 0.75f);
         ASSERT_GE(value, 0.25f);
@@ -52,7 +52,7 @@ TEST(Random, FloatRangeIncludesBothEnds)
 
 TEST(Random, SameSeedSameSequence)
 {
-    engine::Random first(42), second(42), other(43);
+    base::Random first(42), second(42), other(43);
     std::array<int, 32> a{}, b{}, c{};
     for (std::size_t i = 0; i < a.size(); ++i) {
         a[i] = first.Range(0, 1000);
@@ -65,15 +65,15 @@ TEST(Random, SameSeedSameSequence)
 
 TEST(Random, SeedingTheSharedSourceReplaysIt)
 {
-    engine::Random::seedShared(99);
-    int first = engine::Random::shared().Range(0, 1 << 30);
-    engine::Random::seedShared(99);
-    EXPECT_EQ(engine::Random::shared().Range(0, 1 << 30), first);
+    base::Random::seedShared(99);
+    int first = base::Random::shared().Range(0, 1 << 30);
+    base::Random::seedShared(99);
+    EXPECT_EQ(base::Random::shared().Range(0, 1 << 30), first);
 }
 
 TEST(Random, ClockSeedsDifferBetweenCalls)
 {
-    EXPECT_NE(engine::Random::clockSeed(), engine::Random::clockSeed());
+    EXPECT_NE(base::Random::clockSeed(), base::Random::clockSeed());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The process-wide sink and the sinks the engine ships.
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace engine {
+namespace base {
 
 std::atomic<LogSink*> Log::current{&StderrLogSink::instance()};
 
@@ -59,4 +59,4 @@ void CaptureLogSink::clear()
     captured.clear();
 }
 
-} // namespace engine
+} // namespace base

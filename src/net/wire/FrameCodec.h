@@ -2,7 +2,7 @@
 // followed by a body that is one MessagePack map (see docs/protocol.md).
 #pragma once
 
-#include "net/ParamObject.h"
+#include "net/wire/ParamObject.h"
 
 #include <cstddef>
 #include <cstdint>

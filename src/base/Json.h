@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace base {
 
 // Documents whose keys keep the order they were written in.
 using Json = nlohmann::ordered_json;
@@ -47,4 +47,4 @@ std::string writeRecord(const Record& record)
     return json.dump();
 }
 
-} // namespace engine
+} // namespace base

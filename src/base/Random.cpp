@@ -1,11 +1,11 @@
-#include "engine/Random.h"
+#include "base/Random.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
 
-namespace engine {
+namespace base {
 
 std::uint64_t Random::clockSeed()
 {
@@ -82,4 +82,4 @@ float Random::Range(float min, float max)
     return min <= max ? std::clamp(value, min, max) : std::clamp(value, max, min);
 }
 
-} // namespace engine
+} // namespace base

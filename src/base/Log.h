@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace base {
 
 // Receives finished lines. Sinks may be written from several threads at once
 // (server worker threads log too), so every sink here is safe for that.
@@ -125,4 +125,4 @@ private:
     ScopedLogSink scope;
 };
 
-} // namespace engine
+} // namespace base

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-namespace engine {
+namespace base {
 
 class Random {
 public:
@@ -45,4 +45,4 @@ private:
     std::array<std::uint64_t, 4> state;
 };
 
-} // namespace engine
+} // namespace base

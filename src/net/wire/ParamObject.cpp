@@ -1,4 +1,4 @@
-#include "net/ParamObject.h"
+#include "net/wire/ParamObject.h"
 
 #include <algorithm>
 

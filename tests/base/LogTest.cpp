@@ -1,4 +1,4 @@
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +9,34 @@ namespace {
 
 TEST(Log, ConcatenatesPartsWithNothingBetweenThem)
 {
-    engine::LogCapture log;
-    engine::Log::write("No Spade Cards ", std::string("Asha"));
-    engine::Log::write("whose", 3);
-    engine::Log::write("Best ", 51);
-    engine::Log::write(-2.5f, ' ', 7U, ' ', true);
+    base::LogCapture log;
+    base::Log::write("No Spade Cards ", std::string("Asha"));
+    base::Log::write("whose", 3);
+    base::Log::write("Best ", 51);
+    base::Log::write(-2.5f, ' ', 7U, ' ', true);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"No Spade Cards Asha", "whose3", "Best 51", "-2.5 7 true"}));
 }
 
 TEST(Log, WritesNothingWhenOff)
 {
-    engine::LogCapture outer;
+    base::LogCapture outer;
     {
-        engine::ScopedLogSink off(nullptr);
-        EXPECT_FALSE(engine::Log::enabled());
-        engine::Log::write("hidden");
+        base::ScopedLogSink off(nullptr);
+        EXPECT_FALSE(base::Log::enabled());
+        base::Log::write("hidden");
     }
-    engine::Log::write("shown");
+    base::Log::write("shown");
     EXPECT_EQ(outer.lines(), std::vector<std::string>{"shown"});
 }
 
 TEST(Log, ScopedSinkPutsThePreviousSinkBack)
 {
-    engine::LogSink* before = engine::Log::sink();
+    base::LogSink* before = base::Log::sink();
     {
-        engine::LogCapture capture;
-        EXPECT_EQ(engine::Log::sink(), &capture);
+        base::LogCapture capture;
+        EXPECT_EQ(base::Log::sink(), &capture);
     }
-    EXPECT_EQ(engine::Log::sink(), before);
+    EXPECT_EQ(base::Log::sink(), before);
 }
 
 TEST(Log, FileSinkAppendsWholeLines)
@@ -44,11 +44,11 @@ TEST(Log, FileSinkAppendsWholeLines)
     const std::string path = ::testing::TempDir() + "log_sink_test.log";
     std::remove(path.c_str());
     {
-        engine::FileLogSink file(path);
+        base::FileLogSink file(path);
         ASSERT_TRUE(file.isOpen());
-        engine::ScopedLogSink scope(&file);
-        engine::Log::write("first");
-        engine::Log::write("second ", 2);
+        base::ScopedLogSink scope(&file);
+        base::Log::write("first");
+        base::Log::write("second ", 2);
     }
     std::ifstream in(path);
     std::string first, second;
@@ -60,7 +60,7 @@ TEST(Log, FileSinkAppendsWholeLines)
 
 TEST(Log, FileSinkReportsAnUnopenablePath)
 {
-    engine::FileLogSink file("/nonexistent-folder/x/y.log");
+    base::FileLogSink file("/nonexistent-folder/x/y.log");
     EXPECT_FALSE(file.isOpen());
 }
 

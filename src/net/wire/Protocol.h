@@ -2,7 +2,7 @@
 // room and user records both ends exchange. docs/protocol.md is the prose.
 #pragma once
 
-#include "net/ParamObject.h"
+#include "net/wire/ParamObject.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-namespace engine {
+namespace base {
 
 class MainThreadQueue {
 public:
@@ -22,4 +22,4 @@ private:
     std::deque<std::function<void()>> pending;
 };
 
-} // namespace engine
+} // namespace base

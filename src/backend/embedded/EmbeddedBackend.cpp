@@ -1,6 +1,6 @@
 // The embedded backend: the server's backend half on 127.0.0.1 and a port
 // of its own, behind the same transport as a remote server.
-#include "backend/EmbeddedBackend.h"
+#include "backend/embedded/EmbeddedBackend.h"
 
 #include "backend/BackendProgram.h"
 #include "backend/HttpTransport.h"

@@ -1,9 +1,9 @@
 // Plain records to JSON text and back.
-#include "engine/Json.h"
+#include "base/Json.h"
 
 #include <gtest/gtest.h>
 
-namespace engine {
+namespace base {
 namespace {
 
 struct Profile {
@@ -32,4 +32,4 @@ TEST(JsonTest, MissingFieldsKeepDefaultsAndBadTextIsRefused)
 }
 
 } // namespace
-} // namespace engine
+} // namespace base

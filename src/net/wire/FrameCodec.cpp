@@ -1,5 +1,5 @@
 #define MSGPACK_NO_BOOST
-#include "net/FrameCodec.h"
+#include "net/wire/FrameCodec.h"
 
 #include <msgpack.hpp>
 
