@@ -103,6 +103,10 @@ Node* Engine::hitTest(Vec2 position)
             return;
         if (takesPointer(node) && node.size.x > 0 && node.size.y > 0 && node.containsWorldPoint(position))
             topmost = &node;
+        // What a scroll list shows lies inside its bounds, as drawn: the
+        // content scrolled out of them takes no press.
+        if (node.scrollList && !node.worldBounds().contains(position))
+            return;
         for (auto& child : node.children)
             walk(*child);
     };

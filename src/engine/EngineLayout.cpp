@@ -1,5 +1,8 @@
 // The layout pass at the end of a frame: layout groups, scroll lists, slider
 // knobs and input-field texts put their children where their state says.
+// A child that a tween moves or turns, or that the pointer drags, leaves its
+// layout group meanwhile (the group closes up behind it and leaves it where
+// the tween or the drag puts it), and takes its place again afterwards.
 #include "engine/Engine.h"
 
 #include <algorithm>
@@ -11,30 +14,30 @@ void Engine::applyLayouts(Node& node)
 {
     if (!node.active)
         return;
+    auto laidOut = [&] {
+        std::vector<Node*> placed;
+        for (auto& child : node.children)
+            if (child->active && !tweenService.isMoving(*child) && !(dragStarted && pressed.get() == child.get()))
+                placed.push_back(child.get());
+        return placed;
+    };
     if (node.horizontalLayout) {
         auto& layout = *node.horizontalLayout;
+        std::vector<Node*> placed = laidOut();
         float total = 0;
-        int count = 0;
-        for (auto& child : node.children)
-            if (child->active) {
-                total += child->size.x * child->localScale.x;
-                ++count;
-            }
-        total += layout.spacing * static_cast<float>(std::max(count - 1, 0));
+        for (Node* child : placed)
+            total += child->size.x * child->localScale.x;
+        total += layout.spacing * static_cast<float>(std::max(static_cast<int>(placed.size()) - 1, 0));
         float x = layout.centerChildren ? -total / 2 : -node.pivot.x * node.size.x + layout.paddingLeft;
-        for (auto& child : node.children)
-            if (child->active) {
-                float width = child->size.x * child->localScale.x;
-                child->localPosition.x = x + width * child->pivot.x;
-                x += width + layout.spacing;
-            }
+        for (Node* child : placed) {
+            float width = child->size.x * child->localScale.x;
+            child->localPosition.x = x + width * child->pivot.x;
+            x += width + layout.spacing;
+        }
     }
     if (node.radialLayout) {
         auto& layout = *node.radialLayout;
-        std::vector<Node*> placed;
-        for (auto& child : node.children)
-            if (child->active)
-                placed.push_back(child.get());
+        std::vector<Node*> placed = laidOut();
         for (std::size_t i = 0; i < placed.size(); ++i) {
             float angle = placed.size() == 1 ? layout.startAngle
                                              : layout.startAngle + layout.span -

@@ -164,6 +164,26 @@ Affine Node::localToWorld() const
     return parentNode == nullptr ? local : parentNode->localToWorld() * local;
 }
 
+Rect Node::worldBounds() const
+{
+    Affine m = localToWorld();
+    Rect r = localRect();
+    Vec2 first = m.apply({r.x, r.y});
+    float minX = first.x, maxX = first.x, minY = first.y, maxY = first.y;
+    for (Vec2 corner : {Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height}}) {
+        Vec2 p = m.apply(corner);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+void Node::setWorldPosition(Vec2 point)
+{
+    Vec2 local = parentNode == nullptr ? point : parentNode->worldToLocal(point);
+    localPosition.x = local.x;
+    localPosition.y = local.y;
+}
+
 namespace {
 template <class Part>
 Part& ensure(std::unique_ptr<Part>& part)

@@ -84,6 +84,11 @@ public:
     Rect localRect() const { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
     // True when the canvas point falls inside this node's rectangle.
     bool containsWorldPoint(Vec2 point) const { return localRect().contains(worldToLocal(point)); }
+    // The smallest upright canvas rectangle holding this node's rectangle:
+    // what a scroll list clips its content to.
+    Rect worldBounds() const;
+    // Moves the pivot to the canvas point, whatever the parent.
+    void setWorldPosition(Vec2 point);
 
     // --- Widget parts (none unless added) ----------------------------------
     std::unique_ptr<Text> text;

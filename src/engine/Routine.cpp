@@ -9,10 +9,13 @@ RoutineHandle RoutineScheduler::start(Node& owner, Routine routine)
 {
     if (routine.done())
         return {};
-    routine.handle.promise().time = &time;
+    auto& promise = routine.handle.promise();
+    promise.time = &time;
+    promise.scheduler = this;
     std::uint64_t id = nextId++;
     // Resumed before it joins the list, so a routine that starts another
     // one does not see the list move under it.
+    promise.resumedInFrame = time.frameCount;
     routine.handle.resume();
     if (routine.done())
         return {};
@@ -44,8 +47,11 @@ std::size_t RoutineScheduler::count() const
 void RoutineScheduler::resume(Entry& entry)
 {
     auto& promise = entry.routine.handle.promise();
+    if (promise.resumedInFrame == time.frameCount)
+        return;
     if (promise.readyToResume && !promise.readyToResume())
         return;
+    promise.resumedInFrame = time.frameCount;
     entry.routine.handle.resume();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 
 #include <coroutine>
 #include <cstdint>
@@ -27,6 +28,16 @@ struct WaitForSecondsRealtime {
 };
 // Resume in the next frame.
 struct NextFrame {};
+
+// Names one started routine; empty (0) when it names none. A routine may
+// `co_await` a handle: it resumes in the first frame after the named
+// routine has ended (at once in the next frame for an empty handle).
+struct RoutineHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+class RoutineScheduler;
 // Resume in the first frame in which `condition` holds.
 struct WaitUntil {
     std::function<bool()> condition;
@@ -48,10 +59,19 @@ private:
     std::shared_ptr<std::optional<T>> state;
 };
 
+// A timed routine. Whatever it waits for, it is resumed at most once a
+// frame and never in the frame in which it began to wait. Besides the waits
+// above it may `co_await` a `Tween` (resumes once the tween has ended), a
+// `RoutineHandle` and an `AsyncResult`.
 class Routine {
 public:
     struct promise_type {
-        const FrameTime* time = nullptr; // set by the scheduler before the first resume
+        // Set by the scheduler before the first resume.
+        const FrameTime* time = nullptr;
+        const RoutineScheduler* scheduler = nullptr;
+        // The frame of the last resume: the routine waits at least until
+        // the next one.
+        long resumedInFrame = -1;
         std::function<bool()> readyToResume;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -86,6 +106,12 @@ public:
             readyToResume = std::move(wait.condition);
             return {};
         }
+        std::suspend_always await_transform(Tween tween)
+        {
+            readyToResume = [tween] { return !tween.isPlaying(); };
+            return {};
+        }
+        std::suspend_always await_transform(RoutineHandle other);
         template <class T>
         auto await_transform(const AsyncResult<T>& result)
         {
@@ -125,12 +151,6 @@ private:
     std::coroutine_handle<promise_type> handle;
 };
 
-// Names one started routine; empty (0) when it names none.
-struct RoutineHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-};
-
 // Runs the routines of one engine.
 class RoutineScheduler {
 public:
@@ -160,5 +180,12 @@ private:
     std::vector<Entry> entries;
     std::uint64_t nextId = 1;
 };
+
+inline std::suspend_always Routine::promise_type::await_transform(RoutineHandle other)
+{
+    const RoutineScheduler* s = scheduler;
+    readyToResume = [s, other] { return !s->running(other); };
+    return {};
+}
 
 } // namespace engine

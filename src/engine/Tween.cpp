@@ -1,6 +1,8 @@
 // Tween timing, sequences and the per-frame tween service.
 #include "engine/Tween.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,54 +26,140 @@ float applyEase(Ease ease, float t)
     return t;
 }
 
-namespace {
+// --- The handle --------------------------------------------------------------
 
-float partLength(const Tween& tween, float delay, int loops)
+Tween Tween::setId(std::string value) const
 {
-    return delay + tween.duration() * static_cast<float>(std::max(loops, 1));
-}
-
-} // namespace
-
-Tween& Tween::append(std::shared_ptr<Tween> next)
-{
-    lastPartAt = length;
-    float total = partLength(*next, next->delay, next->loops);
-    parts.push_back({lastPartAt, std::move(next)});
-    length = std::max(length, lastPartAt + total);
+    if (state)
+        state->id = std::move(value);
     return *this;
 }
 
-Tween& Tween::join(std::shared_ptr<Tween> other)
+Tween Tween::setDelay(float seconds) const
 {
-    float total = partLength(*other, other->delay, other->loops);
-    parts.push_back({lastPartAt, std::move(other)});
-    length = std::max(length, lastPartAt + total);
+    if (state)
+        state->delay = seconds;
     return *this;
 }
 
-Tween& Tween::appendInterval(float seconds)
+Tween Tween::setEase(Ease value) const
 {
-    auto wait = std::make_shared<Tween>();
+    if (state)
+        state->ease = value;
+    return *this;
+}
+
+Tween Tween::setLoops(int count, LoopType type) const
+{
+    if (state) {
+        state->loops = count;
+        state->loopType = type;
+    }
+    return *this;
+}
+
+Tween Tween::setUpdate(bool realTime) const
+{
+    if (state)
+        state->unscaled = realTime;
+    return *this;
+}
+
+Tween Tween::onComplete(std::function<void()> callback) const
+{
+    if (state && state->isPlaying())
+        state->completed = std::move(callback);
+    return *this;
+}
+
+Tween Tween::from(TweenValue value) const
+{
+    if (state) {
+        state->start = value;
+        state->hasFrom = true;
+    }
+    return *this;
+}
+
+Tween Tween::append(const Tween& part) const
+{
+    if (!state || !part.state)
+        return *this;
+    state->lastPartAt = state->length;
+    state->addPart(state->lastPartAt, part.state);
+    return *this;
+}
+
+Tween Tween::join(const Tween& part) const
+{
+    if (state && part.state)
+        state->addPart(state->lastPartAt, part.state);
+    return *this;
+}
+
+Tween Tween::appendInterval(float seconds) const
+{
+    if (!state)
+        return *this;
+    auto wait = std::make_shared<TweenState>();
     wait->length = seconds;
-    return append(std::move(wait));
+    return append(Tween(std::move(wait)));
 }
 
-Tween& Tween::appendCallback(std::function<void()> callback)
+Tween Tween::appendCallback(std::function<void()> callback) const
 {
-    auto call = std::make_shared<Tween>();
+    if (!state)
+        return *this;
+    auto call = std::make_shared<TweenState>();
     call->completed = std::move(callback);
-    return append(std::move(call));
+    return append(Tween(std::move(call)));
 }
 
-bool Tween::changes(const Node& node) const
+bool Tween::isPlaying() const { return state && state->isPlaying(); }
+bool Tween::isComplete() const { return state && state->finished; }
+float Tween::duration() const { return state ? state->length : 0; }
+std::string Tween::tweenId() const { return state ? state->id : std::string(); }
+bool Tween::changes(const Node& node) const { return state && state->changes(node); }
+
+void Tween::kill(bool complete) const
+{
+    if (state)
+        state->kill(complete);
+}
+
+// --- The tween ---------------------------------------------------------------
+
+void TweenState::addPart(float at, std::shared_ptr<TweenState> part)
+{
+    if (part.get() == this || part->inSequence || !part->isPlaying()) {
+        base::Log::write("tween: a part that is already in a sequence, or has ended, is not appended");
+        return;
+    }
+    // The part starts over when the sequence reaches it.
+    part->inSequence = true;
+    part->elapsed = 0;
+    part->begun = false;
+    part->currentCycle = 0;
+    float total = part->delay + part->length * static_cast<float>(std::max(part->loops, 1));
+    parts.push_back({at, std::move(part)});
+    length = std::max(length, at + total);
+}
+
+bool TweenState::changes(const Node& node) const
 {
     if (targetNode.get() == &node)
         return true;
     return std::any_of(parts.begin(), parts.end(), [&](const Part& part) { return part.tween->changes(node); });
 }
 
-void Tween::begin()
+bool TweenState::moves(const Node& node) const
+{
+    if (movesTarget && targetNode.get() == &node)
+        return true;
+    return std::any_of(parts.begin(), parts.end(), [&](const Part& part) { return part.tween->moves(node); });
+}
+
+void TweenState::begin()
 {
     begun = true;
     Node* node = targetNode.get();
@@ -79,7 +167,7 @@ void Tween::begin()
         start = get(*node);
 }
 
-void Tween::applyAt(float playTime)
+void TweenState::applyAt(float playTime)
 {
     if (!parts.empty()) {
         for (auto& part : parts)
@@ -96,25 +184,43 @@ void Tween::applyAt(float playTime)
     set(*node, value);
 }
 
-void Tween::finish()
+void TweenState::finish()
 {
     finished = true;
-    if (completed)
-        completed();
+    if (inSequence) {
+        // Kept: a looping sequence plays its parts again.
+        if (completed)
+            completed();
+        return;
+    }
+    // An ended tween lets go of its callbacks (its parts' too) before the
+    // last runs: a handle one of them holds to this very tween makes no
+    // cycle.
+    auto callback = std::move(completed);
+    release();
+    if (callback)
+        callback();
 }
 
-bool Tween::advance(float seconds)
+void TweenState::release()
+{
+    completed = nullptr;
+    for (auto& part : parts)
+        part.tween->release();
+}
+
+bool TweenState::advance(float seconds)
 {
     elapsed += seconds;
     return advanceTo(elapsed);
 }
 
-bool Tween::advanceTo(float t)
+bool TweenState::advanceTo(float t)
 {
     if (killed || finished)
         return false;
     if (hasTarget && !targetNode) {
-        killed = true;
+        kill(false);
         return false;
     }
     if (t < delay)
@@ -130,7 +236,7 @@ bool Tween::advanceTo(float t)
         return false;
     }
     if (length <= 0) { // an endless loop of nothing
-        killed = true;
+        kill(false);
         return false;
     }
     int cycle = static_cast<int>(played / length);
@@ -150,7 +256,7 @@ bool Tween::advanceTo(float t)
     return true;
 }
 
-void Tween::kill(bool complete)
+void TweenState::kill(bool complete)
 {
     if (killed || finished)
         return;
@@ -159,28 +265,34 @@ void Tween::kill(bool complete)
             begin();
         applyAt(length + 1e-3f);
         finish();
-    } else {
-        killed = true;
+        return;
     }
+    killed = true;
+    for (auto& part : parts)
+        part.tween->kill(false);
+    release();
 }
 
-TweenPtr TweenService::property(Node& node, float duration, std::function<TweenValue(Node&)> get,
-                                std::function<void(Node&, const TweenValue&)> set, TweenValue to)
+// --- The service -------------------------------------------------------------
+
+Tween TweenService::property(Node& node, float duration, bool moves, std::function<TweenValue(Node&)> get,
+                             std::function<void(Node&, const TweenValue&)> set, TweenValue to)
 {
-    auto tween = std::make_shared<Tween>();
+    auto tween = std::make_shared<TweenState>();
     tween->targetNode = NodeRef(node);
     tween->hasTarget = true;
+    tween->movesTarget = moves;
     tween->length = std::max(duration, 0.0f);
     tween->get = std::move(get);
     tween->set = std::move(set);
     tween->end = to;
-    return tween;
+    return play(std::move(tween));
 }
 
-Tween& TweenService::play(TweenPtr tween)
+Tween TweenService::play(std::shared_ptr<TweenState> tween)
 {
     running.push_back(tween);
-    return *running.back();
+    return Tween(std::move(tween));
 }
 
 namespace {
@@ -201,142 +313,146 @@ Color* fadedColor(Node& node)
     return nullptr;
 }
 
+constexpr bool moving = true;
+constexpr bool staying = false;
+
 } // namespace
 
-TweenPtr TweenService::createMoveLocal(Node& node, Vec3 to, float duration)
+Tween TweenService::moveLocal(Node& node, Vec3 to, float duration)
 {
-    return property(node, duration, [](Node& n) { return of(n.localPosition); },
+    return property(node, duration, moving, [](Node& n) { return of(n.localPosition); },
                     [](Node& n, const TweenValue& v) { n.localPosition = vec3(v); }, of(to));
 }
 
-TweenPtr TweenService::createMoveLocalY(Node& node, float to, float duration)
+Tween TweenService::moveLocalX(Node& node, float to, float duration)
 {
-    return property(node, duration, [](Node& n) { return of(n.localPosition.y); },
+    return property(node, duration, moving, [](Node& n) { return of(n.localPosition.x); },
+                    [](Node& n, const TweenValue& v) { n.localPosition.x = v[0]; }, of(to));
+}
+
+Tween TweenService::moveLocalY(Node& node, float to, float duration)
+{
+    return property(node, duration, moving, [](Node& n) { return of(n.localPosition.y); },
                     [](Node& n, const TweenValue& v) { n.localPosition.y = v[0]; }, of(to));
 }
 
-TweenPtr TweenService::createMoveAnchoredY(Node& node, float to, float duration)
+Tween TweenService::moveAnchored(Node& node, Vec2 to, float duration)
 {
-    return property(node, duration, [](Node& n) { return of(n.anchoredPosition().y); },
+    return property(node, duration, moving, [](Node& n) { return of(n.anchoredPosition()); },
+                    [](Node& n, const TweenValue& v) { n.setAnchoredPosition({v[0], v[1]}); }, of(to));
+}
+
+Tween TweenService::moveAnchoredX(Node& node, float to, float duration)
+{
+    return property(node, duration, moving, [](Node& n) { return of(n.anchoredPosition().x); },
+                    [](Node& n, const TweenValue& v) { n.setAnchoredPosition({v[0], n.anchoredPosition().y}); }, of(to));
+}
+
+Tween TweenService::moveAnchoredY(Node& node, float to, float duration)
+{
+    return property(node, duration, moving, [](Node& n) { return of(n.anchoredPosition().y); },
                     [](Node& n, const TweenValue& v) { n.setAnchoredPosition({n.anchoredPosition().x, v[0]}); }, of(to));
 }
 
-TweenPtr TweenService::createScale(Node& node, Vec3 to, float duration)
+Tween TweenService::scale(Node& node, float to, float duration) { return scale(node, Vec3{to, to, to}, duration); }
+
+Tween TweenService::scale(Node& node, Vec3 to, float duration)
 {
-    return property(node, duration, [](Node& n) { return of(n.localScale); },
+    return property(node, duration, staying, [](Node& n) { return of(n.localScale); },
                     [](Node& n, const TweenValue& v) { n.localScale = vec3(v); }, of(to));
 }
 
-Tween& TweenService::moveLocal(Node& node, Vec3 to, float duration) { return play(createMoveLocal(node, to, duration)); }
-
-Tween& TweenService::moveLocalX(Node& node, float to, float duration)
+Tween TweenService::scaleX(Node& node, float to, float duration)
 {
-    return play(property(node, duration, [](Node& n) { return of(n.localPosition.x); },
-                         [](Node& n, const TweenValue& v) { n.localPosition.x = v[0]; }, of(to)));
+    return property(node, duration, staying, [](Node& n) { return of(n.localScale.x); },
+                    [](Node& n, const TweenValue& v) { n.localScale.x = v[0]; }, of(to));
 }
 
-Tween& TweenService::moveLocalY(Node& node, float to, float duration) { return play(createMoveLocalY(node, to, duration)); }
-
-Tween& TweenService::moveAnchored(Node& node, Vec2 to, float duration)
+Tween TweenService::scaleY(Node& node, float to, float duration)
 {
-    return play(property(node, duration, [](Node& n) { return of(n.anchoredPosition()); },
-                         [](Node& n, const TweenValue& v) { n.setAnchoredPosition({v[0], v[1]}); }, of(to)));
+    return property(node, duration, staying, [](Node& n) { return of(n.localScale.y); },
+                    [](Node& n, const TweenValue& v) { n.localScale.y = v[0]; }, of(to));
 }
 
-Tween& TweenService::moveAnchoredX(Node& node, float to, float duration)
+Tween TweenService::rotate(Node& node, Vec3 toEulerAngles, float duration)
 {
-    return play(property(node, duration, [](Node& n) { return of(n.anchoredPosition().x); },
-                         [](Node& n, const TweenValue& v) { n.setAnchoredPosition({v[0], n.anchoredPosition().y}); }, of(to)));
+    return property(node, duration, moving, [](Node& n) { return of(n.localEulerAngles); },
+                    [](Node& n, const TweenValue& v) { n.localEulerAngles = vec3(v); }, of(toEulerAngles));
 }
 
-Tween& TweenService::moveAnchoredY(Node& node, float to, float duration) { return play(createMoveAnchoredY(node, to, duration)); }
-
-Tween& TweenService::scale(Node& node, float to, float duration) { return scale(node, Vec3{to, to, to}, duration); }
-
-Tween& TweenService::scale(Node& node, Vec3 to, float duration) { return play(createScale(node, to, duration)); }
-
-Tween& TweenService::scaleX(Node& node, float to, float duration)
+Tween TweenService::fade(Node& node, float toAlpha, float duration)
 {
-    return play(property(node, duration, [](Node& n) { return of(n.localScale.x); },
-                         [](Node& n, const TweenValue& v) { n.localScale.x = v[0]; }, of(to)));
-}
-
-Tween& TweenService::scaleY(Node& node, float to, float duration)
-{
-    return play(property(node, duration, [](Node& n) { return of(n.localScale.y); },
-                         [](Node& n, const TweenValue& v) { n.localScale.y = v[0]; }, of(to)));
-}
-
-Tween& TweenService::rotate(Node& node, Vec3 toEulerAngles, float duration)
-{
-    return play(property(node, duration, [](Node& n) { return of(n.localEulerAngles); },
-                         [](Node& n, const TweenValue& v) { n.localEulerAngles = vec3(v); }, of(toEulerAngles)));
-}
-
-Tween& TweenService::fade(Node& node, float toAlpha, float duration)
-{
-    return play(property(
-        node, duration,
+    return property(
+        node, duration, staying,
         [](Node& n) { Color* c = fadedColor(n); return of(c ? c->a : 0.0f); },
-        [](Node& n, const TweenValue& v) { if (Color* c = fadedColor(n)) c->a = v[0]; }, of(toAlpha)));
+        [](Node& n, const TweenValue& v) { if (Color* c = fadedColor(n)) c->a = v[0]; }, of(toAlpha));
 }
 
-Tween& TweenService::fadeGroup(Node& node, float toAlpha, float duration)
+Tween TweenService::fadeGroup(Node& node, float toAlpha, float duration)
 {
-    return play(property(node, duration, [](Node& n) { return of(n.addCanvasGroup().alpha); },
-                         [](Node& n, const TweenValue& v) { n.addCanvasGroup().alpha = v[0]; }, of(toAlpha)));
+    return property(node, duration, staying, [](Node& n) { return of(n.addCanvasGroup().alpha); },
+                    [](Node& n, const TweenValue& v) { n.addCanvasGroup().alpha = v[0]; }, of(toAlpha));
 }
 
-Tween& TweenService::fill(Node& node, float toAmount, float duration)
+Tween TweenService::fill(Node& node, float toAmount, float duration)
 {
-    return play(property(node, duration, [](Node& n) { return of(n.addImage().fillAmount); },
-                         [](Node& n, const TweenValue& v) { n.addImage().fillAmount = v[0]; }, of(toAmount)));
+    return property(node, duration, staying, [](Node& n) { return of(n.addImage().fillAmount); },
+                    [](Node& n, const TweenValue& v) { n.addImage().fillAmount = v[0]; }, of(toAmount));
 }
 
-Tween& TweenService::delayedCall(float seconds, std::function<void()> callback)
+Tween TweenService::delayedCall(float seconds, std::function<void()> callback)
 {
-    auto call = std::make_shared<Tween>();
+    auto call = std::make_shared<TweenState>();
     call->delay = seconds;
     call->completed = std::move(callback);
     return play(std::move(call));
 }
 
-Tween& TweenService::sequence() { return play(std::make_shared<Tween>()); }
+Tween TweenService::sequence() { return play(std::make_shared<TweenState>()); }
 
 int TweenService::kill(const std::string& id, bool complete)
 {
     int killedCount = 0;
-    for (auto& tween : running)
-        if (tween->isPlaying() && tween->id == id) {
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        auto tween = running[i]; // a completion may start more tweens
+        if (runsAlone(*tween) && tween->id == id) {
             tween->kill(complete);
             ++killedCount;
         }
+    }
     return killedCount;
 }
 
 int TweenService::kill(const Node& target, bool complete)
 {
     int killedCount = 0;
-    for (auto& tween : running)
-        if (tween->isPlaying() && tween->changes(target)) {
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        auto tween = running[i];
+        if (runsAlone(*tween) && tween->changes(target)) {
             tween->kill(complete);
             ++killedCount;
         }
+    }
     return killedCount;
 }
 
 int TweenService::playingCount(const std::string& id) const
 {
-    return static_cast<int>(std::count_if(running.begin(), running.end(), [&](const TweenPtr& tween) {
-        return tween->isPlaying() && tween->id == id;
+    return static_cast<int>(std::count_if(running.begin(), running.end(), [&](const auto& tween) {
+        return runsAlone(*tween) && tween->id == id;
     }));
 }
 
 std::size_t TweenService::count() const
 {
-    return static_cast<std::size_t>(std::count_if(running.begin(), running.end(), [](const TweenPtr& tween) {
-        return tween->isPlaying();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(running.begin(), running.end(), [](const auto& tween) { return runsAlone(*tween); }));
+}
+
+bool TweenService::isMoving(const Node& node) const
+{
+    return std::any_of(running.begin(), running.end(),
+                       [&](const auto& tween) { return runsAlone(*tween) && tween->moves(node); });
 }
 
 void TweenService::step()
@@ -344,10 +460,11 @@ void TweenService::step()
     // Tweens created by callbacks during the pass start with the next frame.
     std::size_t today = running.size();
     for (std::size_t i = 0; i < today; ++i) {
-        TweenPtr tween = running[i];
-        tween->advance(tween->unscaled ? time.unscaledDeltaTime : time.deltaTime);
+        auto tween = running[i];
+        if (runsAlone(*tween))
+            tween->advance(tween->unscaled ? time.unscaledDeltaTime : time.deltaTime);
     }
-    std::erase_if(running, [](const TweenPtr& tween) { return !tween->isPlaying(); });
+    std::erase_if(running, [](const auto& tween) { return !runsAlone(*tween); });
 }
 
 } // namespace engine

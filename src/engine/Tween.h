@@ -22,48 +22,90 @@ enum class LoopType { Restart, Yoyo };
 // Up to four numbers a tween drives (a position, a scale, an alpha).
 using TweenValue = std::array<float, 4>;
 
+class TweenState;
+
+// A handle to one tween, safe to keep for as long as one likes: once the
+// tween has ended (completed, killed, or its node destroyed) the handle
+// answers `isPlaying() == false`, and a kill through it does nothing. An
+// empty handle (`Tween{}`) names no tween and does nothing.
+//
+// Settings are chained and return the handle; set them in the frame the
+// tween is built, before its first frame.
 class Tween {
 public:
-    // --- Settings, chained; set before the tween's first frame ------------
-    Tween& setId(std::string value) { id = std::move(value); return *this; }
-    Tween& setDelay(float seconds) { delay = seconds; return *this; }
-    Tween& setEase(Ease value) { ease = value; return *this; }
+    Tween() = default;
+
+    Tween setId(std::string value) const;
+    Tween setDelay(float seconds) const;
+    Tween setEase(Ease value) const;
     // `count` plays in all (-1: endless); a yoyo play runs back to the start.
-    Tween& setLoops(int count, LoopType type = LoopType::Restart) { loops = count; loopType = type; return *this; }
+    Tween setLoops(int count, LoopType type = LoopType::Restart) const;
     // Counts real seconds instead of scaled game time.
-    Tween& setUpdate(bool realTime) { unscaled = realTime; return *this; }
-    Tween& onComplete(std::function<void()> callback) { completed = std::move(callback); return *this; }
+    Tween setUpdate(bool realTime) const;
+    Tween onComplete(std::function<void()> callback) const;
     // Starts from `value` instead of the property's value at the start.
-    Tween& from(TweenValue value) { start = value; hasFrom = true; return *this; }
-    Tween& from(float value) { return from(TweenValue{value, value, value, value}); }
+    Tween from(TweenValue value) const;
+    Tween from(float value) const { return from(TweenValue{value, value, value, value}); }
 
-    // --- Sequences -------------------------------------------------------
-    // Appends `next` after everything already in this sequence.
-    Tween& append(std::shared_ptr<Tween> next);
-    // Runs `other` alongside the last appended part.
-    Tween& join(std::shared_ptr<Tween> other);
+    // --- Sequences (on a handle from TweenService::sequence) --------------
+    // Appends `part` after everything already in this sequence. The part is
+    // any tween built in this frame by the service (a move, scale, rotation,
+    // fade, fill, delayed call or another sequence): the sequence takes it
+    // over, so it no longer runs on its own and starts when the sequence
+    // reaches it. A tween that is already part of a sequence, or that has
+    // ended, is refused with a log line.
+    Tween append(const Tween& part) const;
+    // Runs `part` alongside the last appended part.
+    Tween join(const Tween& part) const;
     // Appends an empty wait.
-    Tween& appendInterval(float seconds);
-    Tween& appendCallback(std::function<void()> callback);
+    Tween appendInterval(float seconds) const;
+    Tween appendCallback(std::function<void()> callback) const;
 
-    const std::string& tweenId() const { return id; }
-    Node* target() const { return targetNode.get(); }
+    // True from the moment the tween is built until it completes or is
+    // killed; false for an empty handle. A part of a sequence plays while
+    // its sequence plays it or has still to reach it.
+    bool isPlaying() const;
+    // True once it has run to its end (a kill with `complete` included).
+    bool isComplete() const;
+    // Length of one play; 0 for an empty handle.
+    float duration() const;
+    // The id, empty when none was set.
+    std::string tweenId() const;
     // True when this tween, or a part of this sequence, changes `node`.
     bool changes(const Node& node) const;
-    bool isPlaying() const { return !finished && !killed; }
-    bool isComplete() const { return finished; }
-    // Length of one play.
-    float duration() const { return length; }
 
     // Stops here; with `complete` the end value is applied first and the
     // completion callback runs.
-    void kill(bool complete = false);
+    void kill(bool complete = false) const;
+
+    explicit operator bool() const { return state != nullptr; }
 
 private:
     friend class TweenService;
+    explicit Tween(std::shared_ptr<TweenState> tween) : state(std::move(tween)) {}
+
+    // Shared with the service (or the sequence holding the part), so the
+    // handle stays valid after the tween ends. An ended tween lets go of its
+    // callbacks, so a handle kept inside one makes no cycle.
+    std::shared_ptr<TweenState> state;
+};
+
+// The tween itself, owned by the service or by the sequence it is part of.
+class TweenState {
+public:
+    bool isPlaying() const { return !finished && !killed; }
+    bool changes(const Node& node) const;
+    // True when this tween, or a part of this sequence, moves or turns
+    // `node`: a layout group leaves such a child where the tween puts it.
+    bool moves(const Node& node) const;
+    void kill(bool complete);
+
+private:
+    friend class Tween;
+    friend class TweenService;
     struct Part {
         float at;
-        std::shared_ptr<Tween> tween;
+        std::shared_ptr<TweenState> tween;
     };
 
     bool advance(float seconds);
@@ -73,16 +115,21 @@ private:
     void applyAt(float playTime);
     void begin();
     void finish();
+    // Drops the completion callbacks of this tween and its parts.
+    void release();
+    void addPart(float at, std::shared_ptr<TweenState> part);
 
     std::string id;
     NodeRef targetNode;
     bool hasTarget = false;
+    bool movesTarget = false; // a move or a rotation
     float length = 0;
     float delay = 0;
     Ease ease = Ease::OutQuad;
     int loops = 1;
     LoopType loopType = LoopType::Restart;
     bool unscaled = false;
+    bool inSequence = false; // taken over by a sequence: not run on its own
     std::function<void()> completed;
 
     // Property tweens.
@@ -103,40 +150,35 @@ private:
     bool killed = false;
 };
 
-using TweenPtr = std::shared_ptr<Tween>;
-
 class TweenService {
 public:
     explicit TweenService(const FrameTime& frameTime) : time(frameTime) {}
 
-    // Positions relative to the parent (local) or to the anchor (anchored).
-    Tween& moveLocal(Node& node, Vec3 to, float duration);
-    Tween& moveLocalX(Node& node, float to, float duration);
-    Tween& moveLocalY(Node& node, float to, float duration);
-    Tween& moveAnchored(Node& node, Vec2 to, float duration);
-    Tween& moveAnchoredX(Node& node, float to, float duration);
-    Tween& moveAnchoredY(Node& node, float to, float duration);
-    Tween& scale(Node& node, float to, float duration);
-    Tween& scale(Node& node, Vec3 to, float duration);
-    Tween& scaleX(Node& node, float to, float duration);
-    Tween& scaleY(Node& node, float to, float duration);
-    Tween& rotate(Node& node, Vec3 toEulerAngles, float duration);
-    // The image's (or raw image's) colour alpha.
-    Tween& fade(Node& node, float toAlpha, float duration);
-    // The node's canvas group alpha.
-    Tween& fadeGroup(Node& node, float toAlpha, float duration);
-    Tween& fill(Node& node, float toAmount, float duration);
-    // Runs `callback` after `seconds`; kill it like any tween.
-    Tween& delayedCall(float seconds, std::function<void()> callback);
-    // An empty sequence to append parts to; parts are built with `create*`
-    // so that they run only inside it.
-    Tween& sequence();
+    // Every builder starts its tween at once (from the next tween pass) and
+    // returns its handle; to make it a part of a sequence, append it to the
+    // sequence in the same frame.
 
-    // The same tweens, not yet running: parts for a sequence.
-    TweenPtr createScale(Node& node, Vec3 to, float duration);
-    TweenPtr createMoveLocal(Node& node, Vec3 to, float duration);
-    TweenPtr createMoveLocalY(Node& node, float to, float duration);
-    TweenPtr createMoveAnchoredY(Node& node, float to, float duration);
+    // Positions relative to the parent (local) or to the anchor (anchored).
+    Tween moveLocal(Node& node, Vec3 to, float duration);
+    Tween moveLocalX(Node& node, float to, float duration);
+    Tween moveLocalY(Node& node, float to, float duration);
+    Tween moveAnchored(Node& node, Vec2 to, float duration);
+    Tween moveAnchoredX(Node& node, float to, float duration);
+    Tween moveAnchoredY(Node& node, float to, float duration);
+    Tween scale(Node& node, float to, float duration);
+    Tween scale(Node& node, Vec3 to, float duration);
+    Tween scaleX(Node& node, float to, float duration);
+    Tween scaleY(Node& node, float to, float duration);
+    Tween rotate(Node& node, Vec3 toEulerAngles, float duration);
+    // The image's (or raw image's, or text's) colour alpha.
+    Tween fade(Node& node, float toAlpha, float duration);
+    // The node's canvas group alpha.
+    Tween fadeGroup(Node& node, float toAlpha, float duration);
+    Tween fill(Node& node, float toAmount, float duration);
+    // Runs `callback` after `seconds`; kill it like any tween.
+    Tween delayedCall(float seconds, std::function<void()> callback);
+    // An empty sequence to append parts to.
+    Tween sequence();
 
     // Kill every running tween with this id, or changing this node (a
     // sequence with a part on it included); returns how many. The killed
@@ -146,18 +188,23 @@ public:
     // Running tweens with this id.
     int playingCount(const std::string& id) const;
     std::size_t count() const;
+    // True while a running tween (or a running sequence with a part on it)
+    // moves or turns `node`.
+    bool isMoving(const Node& node) const;
 
     // Advances every tween by this frame's time; a tween whose target was
     // destroyed ends without a word.
     void step();
 
 private:
-    static TweenPtr property(Node& node, float duration, std::function<TweenValue(Node&)> get,
-                             std::function<void(Node&, const TweenValue&)> set, TweenValue to);
-    Tween& play(TweenPtr tween);
+    Tween property(Node& node, float duration, bool moves, std::function<TweenValue(Node&)> get,
+                   std::function<void(Node&, const TweenValue&)> set, TweenValue to);
+    Tween play(std::shared_ptr<TweenState> tween);
+    // Running on its own: not ended and not taken over by a sequence.
+    static bool runsAlone(const TweenState& tween) { return tween.isPlaying() && !tween.inSequence; }
 
     const FrameTime& time;
-    std::vector<TweenPtr> running;
+    std::vector<std::shared_ptr<TweenState>> running;
 };
 
 } // namespace engine

@@ -7,6 +7,19 @@
 
 namespace engine {
 
+void Subscription::remove()
+{
+    if (auto events = registry.lock())
+        std::erase(events->ids, id);
+    registry.reset();
+}
+
+bool Subscription::active() const
+{
+    auto events = registry.lock();
+    return events && std::find(events->ids.begin(), events->ids.end(), id) != events->ids.end();
+}
+
 void Slider::setValue(float v)
 {
     float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));

@@ -7,29 +7,112 @@
 #include "engine/NodeRef.h"
 #include "engine/Sprite.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
-// Listeners called in the order they were added.
+// One listener added to an event, to remove it again. Safe to keep and to
+// use in any order: removing a listener whose event is gone, or removing it
+// twice, does nothing. A controller that listens to a widget it does not own
+// keeps the token and removes its listener before it goes (or keeps a
+// `ScopedSubscription`, which does so when destroyed).
+class Subscription {
+public:
+    Subscription() = default;
+    void remove();
+    // True while the listener is registered.
+    bool active() const;
+
+private:
+    template <class... Args>
+    friend class Event;
+    struct Registry {
+        std::vector<std::uint64_t> ids; // the listeners still registered
+    };
+    Subscription(std::weak_ptr<Registry> events, std::uint64_t listener) : registry(std::move(events)), id(listener) {}
+    std::weak_ptr<Registry> registry;
+    std::uint64_t id = 0;
+};
+
+// A subscription removed when this goes out of scope.
+class ScopedSubscription {
+public:
+    ScopedSubscription() = default;
+    ScopedSubscription(Subscription subscription) : held(std::move(subscription)) {}
+    ScopedSubscription(ScopedSubscription&& other) noexcept : held(std::exchange(other.held, {})) {}
+    ScopedSubscription& operator=(ScopedSubscription&& other) noexcept
+    {
+        if (this != &other) {
+            held.remove();
+            held = std::exchange(other.held, {});
+        }
+        return *this;
+    }
+    ~ScopedSubscription() { held.remove(); }
+
+private:
+    Subscription held;
+};
+
+// Listeners called in the order they were added. An event belongs to the
+// part it sits on and is not copied.
 template <class... Args>
 class Event {
 public:
-    void addListener(std::function<void(Args...)> listener) { listeners.push_back(std::move(listener)); }
-    void removeAllListeners() { listeners.clear(); }
-    std::size_t listenerCount() const { return listeners.size(); }
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    // Adds `listener`; the token removes just this one again.
+    Subscription addListener(std::function<void(Args...)> listener)
+    {
+        std::uint64_t id = nextId++;
+        registry->ids.push_back(id);
+        listeners.push_back({id, std::move(listener)});
+        return Subscription(registry, id);
+    }
+    void removeAllListeners()
+    {
+        listeners.clear();
+        registry->ids.clear();
+    }
+    std::size_t listenerCount() const
+    {
+        prune();
+        return listeners.size();
+    }
     void invoke(Args... args) const
     {
-        // A copy, so that a listener may add or remove listeners.
+        prune();
+        // A copy, so that a listener may add or remove listeners; one that
+        // was removed meanwhile is not called.
         auto current = listeners;
-        for (auto& listener : current)
-            listener(args...);
+        for (auto& [id, listener] : current)
+            if (registered(id))
+                listener(args...);
     }
 
 private:
-    std::vector<std::function<void(Args...)>> listeners;
+    using Registry = Subscription::Registry;
+    bool registered(std::uint64_t id) const
+    {
+        return std::find(registry->ids.begin(), registry->ids.end(), id) != registry->ids.end();
+    }
+    // Drops the listeners whose tokens removed them.
+    void prune() const
+    {
+        std::erase_if(listeners, [this](const auto& entry) { return !registered(entry.first); });
+    }
+
+    std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+    mutable std::vector<std::pair<std::uint64_t, std::function<void(Args...)>>> listeners;
+    std::uint64_t nextId = 1;
 };
 
 enum class TextAlignment { Left, Center, Right };

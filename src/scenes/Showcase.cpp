@@ -65,12 +65,14 @@ public:
         auto& tweens = engine().tweens();
         tweens.scale(*readyButton, {1.1f, 1.1f, 1}, 0.6f).setLoops(-1, LoopType::Yoyo).setId("Ready");
         tweens.fadeGroup(*fadingPanel, 0.35f, 1.2f).setLoops(-1, LoopType::Yoyo);
-        auto& flight = tweens.sequence();
-        flight.append(tweens.createMoveLocal(*flyingCard, {80, 120, 0}, 0.5f));
-        flight.join(tweens.createScale(*flyingCard, {0.8f, 0.8f, 1}, 0.5f));
-        flight.appendInterval(0.3f);
-        flight.append(tweens.createMoveLocal(*flyingCard, {-150, 180, 0}, 0.5f));
-        flight.setLoops(-1);
+        tweens.sequence()
+            .append(tweens.moveLocal(*flyingCard, {80, 120, 0}, 0.5f))
+            .join(tweens.scale(*flyingCard, {0.8f, 0.8f, 1}, 0.5f))
+            .join(tweens.fade(*flyingCard, 0.6f, 0.5f))
+            .appendInterval(0.3f)
+            .append(tweens.moveLocal(*flyingCard, {-150, 180, 0}, 0.5f))
+            .join(tweens.fade(*flyingCard, 1, 0.5f))
+            .setLoops(-1);
         tweens.rotate(*hand, {0, 0, 0}, 0.8f).from({0, 0, -4, 0}).setEase(Ease::OutBack);
         tweens.fill(*timer, 0, 2).from(1).setLoops(-1, LoopType::Yoyo).setEase(Ease::Linear);
         tweens.fade(*back, 0.4f, 0.9f).setLoops(-1, LoopType::Yoyo);
@@ -217,9 +219,8 @@ void buildShowcase(Node& root, const SceneAssets& assets)
     label(zone, "Hint", "Drop here", 28, {0, 80}, {260, 40});
     Node& loose = picture(root, "Loose", art.cardFaces[38], {120, 168}, {-620, -420});
     auto& drag = loose.addDraggable();
-    drag.onDrag.addListener([&loose](Vec2 at) {
-        loose.localPosition = {at.x, at.y, 0}; // the scene root is the canvas
-    });
+    // The pointer is on the canvas and the card may sit in the zone by now.
+    drag.onDrag.addListener([&loose](Vec2 at) { loose.setWorldPosition(at); });
     zone.addDropZone().onDrop.addListener([&zone](Node& dropped) {
         if (zone.childCount() > 4)
             return; // full: the card stays where it was dropped

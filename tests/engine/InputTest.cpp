@@ -180,5 +180,35 @@ TEST_F(InputTest, DraggingAScrollListMovesItsScrollBar)
     EXPECT_NEAR(view.scrollList->content->localPosition.x, -500 + 1500 - 1000, 1e-3);
 }
 
+TEST_F(InputTest, ItemsScrolledOutOfAListTakeNoPress)
+{
+    // Ten 200-wide buttons in a 600-wide list scrolled to its start: the
+    // fifth lies beyond the right edge, where the list is not drawn, and a
+    // button behind the list there takes the press instead.
+    std::vector<std::string> pressed;
+    loadSceneWith([&](Node& root) {
+        Node& behind = root.addChild("behind");
+        behind.size = {1900, 1000};
+        behind.addButton().onClick.addListener([&] { pressed.push_back("behind"); });
+        Node& view = root.addChild("view");
+        view.size = {600, 200};
+        Node& content = view.addChild("content");
+        content.size = {2000, 200};
+        content.addHorizontalLayout();
+        for (int i = 0; i < 10; ++i) {
+            Node& item = content.addChild("item" + std::to_string(i));
+            item.size = {200, 200};
+            item.addButton().onClick.addListener([&pressed, i] { pressed.push_back("item" + std::to_string(i)); });
+        }
+        view.addScrollList().content = content;
+    });
+    frames(1);
+    EXPECT_TRUE(engine.clickObject("item1"));
+    EXPECT_FALSE(engine.clickObject("item4"));
+    engine.click(engine.findObject("item4")->worldPosition());
+    frames(1);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"item1", "behind"}));
+}
+
 } // namespace
 } // namespace engine::testing

@@ -174,5 +174,51 @@ TEST_F(LayoutTest, HorizontalLayoutRowsActiveChildrenFromTheLeft)
     EXPECT_FLOAT_EQ(row.child(2).localPosition.x, -500 + 100 + 10 + 50);
 }
 
+TEST_F(LayoutTest, AChildInFlightOrDraggedLeavesItsLayoutUntilItLands)
+{
+    // A card of a fanned hand flies to the table: the layout must not pull
+    // it back every frame, and the others close up behind it.
+    for (bool radial : {true, false}) {
+        loadSceneWith([&](Node& root) {
+            Node& hand = root.addChild("hand");
+            hand.size = {1000, 100};
+            if (radial) {
+                hand.addRadialLayout().span = 40;
+            } else {
+                hand.addHorizontalLayout().centerChildren = true;
+            }
+            for (const char* name : {"a", "b", "c"}) {
+                Node& card = hand.addChild(name);
+                card.size = {100, 100};
+                card.addDraggable().onDrag.addListener([&card](Vec2 at) { card.setWorldPosition(at); });
+            }
+        }, radial ? "Radial" : "Row");
+        Node& hand = *engine.findObject("hand");
+        Node& flying = hand.child(0);
+        Vec3 flyingBefore = flying.localPosition;
+        Vec3 nextBefore = hand.child(1).localPosition;
+        Tween flight = engine.tweens().moveLocal(flying, {0, 400, 0}, 0.5f).setEase(Ease::Linear);
+        run(0.25);
+        EXPECT_NEAR(flying.localPosition.y, (flyingBefore.y + 400) / 2, 1) << radial;
+        EXPECT_NE(hand.child(1).localPosition, nextBefore) << radial; // two cards are laid out now
+        run(0.3);
+        EXPECT_FALSE(flight.isPlaying());
+        EXPECT_EQ(hand.child(1).localPosition, nextBefore) << radial; // back in their places
+        EXPECT_FLOAT_EQ(flying.localPosition.x, flyingBefore.x) << radial;
+
+        // Dragged by the pointer: it stays under it until released.
+        Vec2 grab = flying.worldPosition();
+        Vec2 held = grab + Vec2{-200, 300};
+        engine.pushInput({InputEvent::Type::PointerDown, grab});
+        engine.pushInput({InputEvent::Type::PointerMove, held});
+        frames(2);
+        EXPECT_NEAR(flying.worldPosition().x, held.x, 1e-3) << radial;
+        EXPECT_NEAR(flying.worldPosition().y, held.y, 1e-3) << radial;
+        engine.pushInput({InputEvent::Type::PointerUp, held});
+        frames(1);
+        EXPECT_FLOAT_EQ(flying.localPosition.x, flyingBefore.x) << radial;
+    }
+}
+
 } // namespace
 } // namespace engine::testing

@@ -59,6 +59,40 @@ TEST(WidgetsTest, ListenersCanBeRemovedAllAtOnce)
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(WidgetsTest, ASubscriptionRemovesJustItsListenerInEitherOrderOfEnds)
+{
+    std::vector<std::string> heard;
+    auto button = std::make_unique<Button>();
+    Subscription first = button->onClick.addListener([&] { heard.push_back("first"); });
+    Subscription second = button->onClick.addListener([&] { heard.push_back("second"); });
+    button->onClick.invoke();
+    first.remove();
+    EXPECT_FALSE(first.active());
+    EXPECT_TRUE(second.active());
+    button->onClick.invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "second"}));
+    EXPECT_EQ(button->onClick.listenerCount(), 1u);
+
+    // A listener removed by an earlier one during the same call is not
+    // called; a scoped subscription removes its listener when it goes.
+    heard.clear();
+    Subscription late;
+    button->onClick.addListener([&] { late.remove(); });
+    late = button->onClick.addListener([&] { heard.push_back("late"); });
+    {
+        ScopedSubscription scoped = button->onClick.addListener([&] { heard.push_back("scoped"); });
+        button->onClick.invoke();
+    }
+    button->onClick.invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "scoped", "second"}));
+
+    // The button goes first: the tokens still kept are safe to use.
+    button.reset();
+    second.remove();
+    first.remove();
+    EXPECT_FALSE(second.active());
+}
+
 TEST(WidgetsTest, ToggleAndScrollBarReportChanges)
 {
     Toggle toggle;

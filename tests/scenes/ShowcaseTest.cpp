@@ -39,6 +39,16 @@ TEST(ShowcaseTest, RendersItsWidgetsAndAnswersAPress)
     engine.pushInput({engine::InputEvent::Type::PointerUp, zone->worldPosition()});
     backend.runFrames(1);
     EXPECT_EQ(loose->parent(), zone);
+    // Dragged again out of the zone, it follows the pointer still.
+    engine::Vec2 target{-300, -400};
+    engine.pushInput({engine::InputEvent::Type::PointerDown, loose->worldPosition()});
+    engine.pushInput({engine::InputEvent::Type::PointerMove, {-100, -400}});
+    engine.pushInput({engine::InputEvent::Type::PointerMove, target});
+    backend.runFrames(1);
+    EXPECT_NEAR(loose->worldPosition().x, target.x, 1e-3);
+    EXPECT_NEAR(loose->worldPosition().y, target.y, 1e-3);
+    engine.pushInput({engine::InputEvent::Type::PointerUp, target});
+    backend.runFrames(1);
     EXPECT_EQ(engine.findObject("Title")->text->color, engine::Color::white());
 
     backend.draw();

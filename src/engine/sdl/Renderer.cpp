@@ -373,15 +373,10 @@ void Renderer::drawTree(Node& node, const SDL_Rect* clip)
     SDL_Rect own;
     const SDL_Rect* inner = clip;
     if (node.scrollList) {
-        Affine m = node.localToWorld();
-        Rect r = node.localRect();
-        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-        for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height}}) {
-            SDL_FPoint p = toScreen(m.apply(corner));
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        }
-        own = {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-               static_cast<int>(std::ceil(maxX - minX)), static_cast<int>(std::ceil(maxY - minY))};
+        Rect b = node.worldBounds();
+        SDL_FPoint topLeft = toScreen({b.x, b.y + b.height});
+        own = {static_cast<int>(std::floor(topLeft.x)), static_cast<int>(std::floor(topLeft.y)),
+               static_cast<int>(std::ceil(b.width)), static_cast<int>(std::ceil(b.height))};
         if (clip != nullptr)
             SDL_IntersectRect(&own, clip, &own);
         inner = &own;
