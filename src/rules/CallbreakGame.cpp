@@ -1,6 +1,7 @@
 #include "rules/CallbreakGame.h"
 
 #include "base/Log.h"
+#include "rules/CardRules.h"
 #include "rules/CallbreakServer.h"
 
 #include <algorithm>
@@ -92,13 +93,10 @@ void CallbreakGame::subRound(int pid, const Card& c)
 
 void CallbreakGame::checkSubRound()
 {
-    const auto& cards = currentSubRound.cards;
-    std::size_t winner = 0;
-    for (std::size_t k = 1; k < cards.size(); ++k) {
-        if (cards[winner].CompareTo(cards[k]) == -1)
-            winner = k;
-    }
-    lastWinnerID = currentSubRound.playerTurnSequence[winner];
+    std::vector<int> cards;
+    for (const Card& card : currentSubRound.cards)
+        cards.push_back(card.index);
+    lastWinnerID = currentSubRound.playerTurnSequence[trickWinner(cards)];
     updateHandWinnerData();
 }
 
@@ -150,9 +148,7 @@ void CallbreakGame::calculateRoundScore()
     std::vector<float> scores;
     std::vector<float> totals;
     for (Player& player : gameExt->playersList) {
-        const int tricks = player.getCurrentHandsCount();
-        const int bid = player.totalHandsBid;
-        const float s = tricks < bid ? -static_cast<float>(bid) : static_cast<float>(tricks - bid) * 0.1f + static_cast<float>(bid);
+        const float s = roundScore(player.totalHandsBid, player.getCurrentHandsCount());
         player.addScore(s);
         scores.push_back(s);
         totals.push_back(player.score);

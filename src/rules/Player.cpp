@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/Random.h"
 #include "rules/CallbreakGame.h"
+#include "rules/CardRules.h"
 #include "rules/CallbreakServer.h"
 
 #include <algorithm>
@@ -91,20 +92,15 @@ void Player::PlaceBet(int i)
 
 std::optional<Card> Player::FindBestCard()
 {
-    int p = currentCards.at(currentCards.size() - 1).index;
-    base::Log::write("Best ", p);
-    if (callBreak->currentSubRound.cards.empty())
-        return throwCard(p, true);
+    base::Log::write("Best ", currentCards.at(currentCards.size() - 1).index);
+    return throwCard(automaticCard(currentCardsIndex, ledSuit()), true);
+}
 
-    const int led = callBreak->currentTrump;
-    if (led == Card::HEARTS || led == Card::DIAMONDS || led == Card::CLUBS) {
-        const std::vector<Card>& following = suitCards(led);
-        if (!following.empty())
-            return throwCard(following.back().index, true);
-    }
-    if (!currentSpadeCards.empty())
-        p = currentSpadeCards.back().index;
-    return throwCard(p, true);
+std::optional<int> Player::ledSuit() const
+{
+    if (callBreak->currentSubRound.cards.empty())
+        return std::nullopt;
+    return callBreak->currentTrump;
 }
 
 bool Player::holdsTurn() const
@@ -119,6 +115,7 @@ std::optional<Card> Player::throwCard(int index, bool isAuto)
     const char* refusal = held == currentCardsIndex.end() ? ": not held"
                           : !holdsTurn()                  ? ": not this seat's turn"
                           : playingCard                   ? ": this seat is already playing a card"
+                          : checkPlay(currentCardsIndex, ledSuit(), index) ? ": the rules do not allow it (follow the suit led, else a spade)"
                                                           : nullptr;
     if (refusal != nullptr) {
         base::Log::write(name, " cannot play card ", index, refusal);

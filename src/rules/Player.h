@@ -62,7 +62,9 @@ public:
     std::optional<Card> FindBestCard();
 
     // Plays the held card `index`. Answers nothing, and changes nothing,
-    // when the seat does not hold that card or it is not this seat's turn.
+    // when the seat does not hold that card, it is not this seat's turn, or
+    // the rules do not allow the card (checkPlay: follow the suit led, else
+    // play a spade).
     std::optional<Card> throwCard(int index, bool isAuto);
 
     // Tells the table about a play.
@@ -88,6 +90,8 @@ public:
 private:
     std::vector<Card>& suitCards(int suit);
     bool holdsTurn() const;
+    // The suit of the current trick's first card; none while it is empty.
+    std::optional<int> ledSuit() const;
 
     bool playingCard = false; // inside throwCard
 };

@@ -143,6 +143,18 @@ TEST_F(AutomaticChoice, CardsNotHeldOrOutOfTurnAreRefused)
     EXPECT_EQ(seat(2).currentCardsIndex.size(), 2U);
 }
 
+TEST_F(AutomaticChoice, ACardTheRulesDoNotAllowIsRefused)
+{
+    choose({hearts(9), spades(5), hearts(2)}, {hearts(12)});
+    // Seat 3 now holds the turn with one heart on the table; give it a heart.
+    giveHand(seat(3), {hearts(7), spades(9), clubs(4)});
+    const auto before = table.calls.size();
+    EXPECT_FALSE(seat(3).throwCard(spades(9), false)) << "a spade while holding the suit led";
+    EXPECT_FALSE(seat(3).throwCard(clubs(4), false)) << "another suit while holding the suit led";
+    EXPECT_EQ(table.calls.size(), before);
+    EXPECT_TRUE(seat(3).throwCard(hearts(7), false));
+}
+
 TEST_F(SoloMatch, HumanPlayByHandTellsTheTableToRemoveIt)
 {
     base::LogCapture log;
