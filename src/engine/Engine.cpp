@@ -221,8 +221,11 @@ void Engine::controllerAdded(Controller& controller)
     if (building || !controller.node().activeInHierarchy())
         return;
     controller.created = true;
+    // onCreate may destroy its own node (a duplicate removing itself).
+    NodeRef alive(controller.node());
     controller.onCreate();
-    controller.onActivate();
+    if (alive)
+        controller.onActivate();
 }
 
 void Engine::activityChanged(Node& node, bool nowActive)

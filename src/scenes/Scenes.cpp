@@ -1,6 +1,7 @@
 // The build order of the scenes.
 #include "scenes/Scenes.h"
 
+#include "scenes/Placeholders.h"
 #include "scenes/Showcase.h"
 
 namespace scenes {
@@ -9,6 +10,12 @@ SceneAssets makeAssets(engine::sdl::Fonts& fonts) { return {engine::sdl::generat
 
 void registerScenes(engine::Engine& engine, const SceneAssets& assets)
 {
+    // The numbers are fixed: 0 the start screen, 1 the menu, 2 the table,
+    // 3 the lobby; the engine showcase comes after the game's scenes.
+    engine.registerScene("Start", [&assets](engine::Node& root) { buildStartPlaceholder(root, assets); });
+    engine.registerScene(menuScene, [&assets](engine::Node& root) { buildMenuPlaceholder(root, assets); });
+    engine.registerScene(tableScene, [&assets](engine::Node& root) { buildTablePlaceholder(root, assets); });
+    engine.registerScene(lobbyScene, [&assets](engine::Node& root) { buildLobbyPlaceholder(root, assets); });
     engine.registerScene("Showcase", [&assets](engine::Node& root) { buildShowcase(root, assets); });
 }
 

@@ -7,6 +7,13 @@
 
 namespace scenes {
 
+// The scenes by build number. Every way out of the table loads the menu
+// again; signing out loads the start screen.
+inline constexpr int startScene = 0;     // sign-in, then on to the menu
+inline constexpr const char* menuScene = "Login";
+inline constexpr const char* tableScene = "GamePlay";
+inline constexpr const char* lobbyScene = "Lobby";
+
 // The pictures the scenes use; shared by all of them for the whole run.
 struct SceneAssets {
     engine::sdl::GeneratedArt art;

@@ -1,6 +1,8 @@
 // Builds the showcase scene and the controller that animates it.
 #include "scenes/Showcase.h"
 
+#include "scenes/Shared.h"
+
 #include "engine/Controller.h"
 
 #include <cmath>
@@ -11,36 +13,6 @@ namespace scenes {
 using namespace engine;
 
 namespace {
-
-Node& picture(Node& parent, std::string name, SpritePtr sprite, Vec2 size, Vec2 at)
-{
-    Node& node = parent.addChild(std::move(name));
-    node.size = size;
-    node.localPosition = {at.x, at.y, 0};
-    node.addImage().sprite = std::move(sprite);
-    return node;
-}
-
-Node& label(Node& parent, std::string name, std::string text, float fontSize, Vec2 at, Vec2 size = {600, 60})
-{
-    Node& node = parent.addChild(std::move(name));
-    node.size = size;
-    node.localPosition = {at.x, at.y, 0};
-    auto& part = node.addText();
-    part.text = std::move(text);
-    part.fontSize = fontSize;
-    return node;
-}
-
-Node& button(Node& parent, const SceneAssets& assets, std::string name, std::string caption, Vec2 at)
-{
-    Node& node = picture(parent, std::move(name), assets.art.button, {240, 90}, at);
-    node.addButton();
-    Node& text = label(node, "Text", std::move(caption), 34, {0, 0}, {240, 90});
-    text.text->bold = true;
-    text.text->color = {0.25f, 0.12f, 0.02f, 1};
-    return node;
-}
 
 // Drives the showcase: the turn ring, the matchmaking strip, a routine
 // counting seconds and the widgets' listeners.

@@ -219,6 +219,18 @@ TEST_F(SceneTest, ADuplicateThatDestroysItselfWhileItsSceneLoadsIsGoneAfterTheLo
     EXPECT_EQ(Singleton::instance, nullptr);
 }
 
+TEST_F(SceneTest, ADuplicateAddedOutsideAFrameThatDestroysItselfIsGoneAtOnce)
+{
+    engine.registerScene("Start", [](Node& root) { root.addChild("Audio").addController<Singleton>(); });
+    engine.loadScene("Start");
+    Singleton* first = Singleton::instance;
+    Node& copy = engine.sceneRoot().addChild("Copy");
+    copy.addController<Singleton>(); // created, and gone, inside this call
+    EXPECT_EQ(engine.findObject("Copy"), nullptr);
+    EXPECT_EQ(Singleton::instance, first);
+    engine.destroy(first->node());
+}
+
 // Loads another scene as soon as it is created.
 class Redirect : public Controller {
 public:

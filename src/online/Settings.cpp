@@ -1,0 +1,32 @@
+#include "online/Settings.h"
+
+#include "engine/Engine.h"
+
+namespace Callbreak {
+
+Settings& Settings::Instance(engine::Engine& engine)
+{
+    // Registered at once: a controller added while a scene is being built
+    // is created only once the build is over.
+    if (instance == nullptr)
+        instance = &engine.sceneRoot().addChild("Settings").addController<Settings>();
+    return *instance;
+}
+
+void Settings::onCreate()
+{
+    if (instance != nullptr && instance != this) {
+        engine().destroy(node());
+        return;
+    }
+    instance = this;
+    engine().keepAcrossScenes(node());
+}
+
+void Settings::onDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+} // namespace Callbreak
