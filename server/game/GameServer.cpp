@@ -293,7 +293,7 @@ void GameServer::handleClose(PeerLink& connection, std::string_view reason)
     const UserInfo dropped{user->id, user->name, 0};
     for (std::int32_t roomId : std::vector<std::int32_t>(user->rooms))
         if (Room* room = findRoom(roomId); room && room->extension())
-            room->extension()->userDropped(UserInfo{dropped.id, dropped.name, seatOf(*room, dropped.id)});
+            containExtensionCall(*room, [&] { room->extension()->userDropped(UserInfo{dropped.id, dropped.name, seatOf(*room, dropped.id)}); });
 }
 
 std::int32_t GameServer::seatOf(const Room& room, std::int32_t userId)
@@ -439,7 +439,7 @@ void GameServer::attach(Peer& peer, User& user, std::string_view answerType)
         return;
     for (std::int32_t roomId : std::vector<std::int32_t>(user.rooms))
         if (Room* room = findRoom(roomId); room && room->extension())
-            room->extension()->userReturned(UserInfo{user.id, user.name, seatOf(*room, user.id)});
+            containExtensionCall(*room, [&] { room->extension()->userReturned(UserInfo{user.id, user.name, seatOf(*room, user.id)}); });
 }
 
 void GameServer::removeUser(std::int32_t userId, std::string_view reason)
@@ -513,6 +513,12 @@ GameServer::User* GameServer::findUser(std::int32_t userId)
 {
     auto found = users.find(userId);
     return found == users.end() ? nullptr : &found->second;
+}
+
+bool GameServer::isUserConnected(std::int32_t userId)
+{
+    User* user = findUser(userId);
+    return user != nullptr && user->connection != nullptr;
 }
 
 Room* GameServer::findRoom(std::int32_t roomId)

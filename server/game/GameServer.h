@@ -136,13 +136,26 @@ private:
 
     // Binds `peer` to the user's session, replacing any connection it had.
     void attach(Peer& peer, User& user, std::string_view answerType);
-    void join(User& user, Room& room);
+    // Seats the user on `seat`, or the lowest free seat when 0.
+    void join(User& user, Room& room, std::int32_t seat = 0);
     void leave(User& user, Room& room);
     // Ends the session: leaves every room, tells the client `reason` when it
     // is still connected, and forgets the user.
     void removeUser(std::int32_t userId, std::string_view reason);
     void scheduleRemoval(std::int32_t userId, std::string_view reason);
     void removeRoomIfEmpty(std::int32_t roomId);
+    // Runs a call into the room's extension, or a timer it set, unless the
+    // room is ending; an exception thrown from it ends the room instead of
+    // reaching the loop.
+    template <class Call>
+    void containExtensionCall(Room& room, Call&& call);
+    void endFaultedRoom(Room& room, std::string_view what);
+    // Takes every user out of the room, then removes it; after the current call.
+    void scheduleRoomClose(std::int32_t roomId);
+    void closeRoom(std::int32_t roomId);
+    // A room was locked, unlocked or hidden: its followers see the change.
+    void roomListingChanged(Room& room);
+    bool isUserConnected(std::int32_t userId);
 
     void send(const User& user, const net::ParamObject& message);
     void sendToZone(const Zone& zone, const std::string& group, const net::ParamObject& message);
@@ -193,5 +206,19 @@ private:
     std::mutex arrivalsMutex;
     std::vector<std::shared_ptr<net::FrameConnection>> arrivals;
 };
+
+template <class Call>
+void GameServer::containExtensionCall(Room& room, Call&& call)
+{
+    if (room.isEnding())
+        return;
+    try {
+        call();
+    } catch (const std::exception& error) {
+        endFaultedRoom(room, error.what());
+    } catch (...) {
+        endFaultedRoom(room, "an exception of an unknown kind");
+    }
+}
 
 } // namespace gameserver

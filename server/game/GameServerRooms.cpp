@@ -2,6 +2,8 @@
 // rooms, and the room list with its followers.
 #include "server/game/GameServer.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
 
 namespace gameserver {
@@ -12,10 +14,9 @@ void GameServer::handleJoin(User& user, const net::ParamObject& message)
 {
     auto roomId = message.GetInt("id");
     Room* room = roomId ? findRoom(*roomId) : nullptr;
-    if (room == nullptr || roomZones.at(room->id()) != user.zone) {
-        send(user, protocol::errorMessage(protocol::roomJoinError, "The room does not exist"));
-        return;
-    }
+    auto refuse = [&](std::string_view text) { send(user, protocol::errorMessage(protocol::roomJoinError, text)); };
+    if (room == nullptr || roomZones.at(room->id()) != user.zone)
+        return refuse("The room does not exist");
     if (room->contains(user.id)) {
         // Joining again (after a reconnection, say) confirms the seat.
         std::erase(user.rooms, room->id());
@@ -26,19 +27,23 @@ void GameServer::handleJoin(User& user, const net::ParamObject& message)
         send(user, joined);
         return;
     }
-    if (room->isFull()) {
-        send(user, protocol::errorMessage(protocol::roomJoinError, "The room is full"));
-        return;
-    }
-    if (user.rooms.size() >= config.maxRoomsPerUser) {
-        send(user, protocol::errorMessage(protocol::roomJoinError, "You are in too many rooms"));
-        return;
-    }
-    if (!room->settings().password.empty() && message.GetUtfString("password").value_or("") != room->settings().password) {
-        send(user, protocol::errorMessage(protocol::roomJoinError, "The room password is wrong"));
-        return;
-    }
-    join(user, *room);
+    Admission admission;
+    if (room->extension())
+        containExtensionCall(*room, [&] { admission = room->extension()->admit(UserInfo{user.id, user.name, 0}); });
+    if (room->isEnding())
+        return refuse("The room is closing");
+    if (admission.kind == Admission::Kind::Refuse)
+        return refuse(admission.refusal);
+    const bool onSeat = admission.kind == Admission::Kind::OnSeat;
+    if (!onSeat && room->isLocked())
+        return refuse("The room is locked");
+    if (room->isFull() || (onSeat && !room->isSeatFree(admission.seat)))
+        return refuse("The room is full");
+    if (user.rooms.size() >= config.maxRoomsPerUser)
+        return refuse("You are in too many rooms");
+    if (!room->settings().password.empty() && message.GetUtfString("password").value_or("") != room->settings().password)
+        return refuse("The room password is wrong");
+    join(user, *room, onSeat ? admission.seat : 0);
 }
 
 void GameServer::handleCreate(User& user, const net::ParamObject& message)
@@ -75,18 +80,29 @@ void GameServer::handleCreate(User& user, const net::ParamObject& message)
     const std::int32_t roomId = nextRoomId++;
     auto created = std::make_unique<Room>(*this, io, roomId, std::move(*settings));
     Room& room = *created;
+    // The extension is made before the room is listed, so that what it sets
+    // at once (locked, hidden) is what the room list first shows.
+    if (kind != nullptr) {
+        try {
+            room.setExtension(kind->factory(room));
+        } catch (const std::exception& error) {
+            base::Log::write("game server: the extension of room \"", room.settings().name, "\" failed to start: ", error.what());
+            return refuse("The room could not be set up");
+        }
+    }
     rooms.emplace(roomId, std::move(created));
     roomZones[roomId] = &zone;
     zone.roomNames.insert(room.settings().name);
-    if (zone.lists(room.settings().group))
+    if (zone.lists(room.settings().group) && !room.isLocked()) {
         zone.listedRooms.push_back(roomId);
-    if (kind != nullptr)
-        room.setExtension(kind->factory(room));
+        room.inRoomList = true;
+    }
     net::ParamObject added = protocol::message(protocol::roomAdded);
     added.PutParamObject("room", protocol::toParamObject(room.listing()));
-    sendToZone(zone, room.settings().group, added);
+    if (room.inRoomList)
+        sendToZone(zone, room.settings().group, added);
     // The creator hears of its room even when it follows no room list.
-    if (!zone.lists(room.settings().group) || !zone.listeners.contains(user.id))
+    if (!room.inRoomList || !zone.listeners.contains(user.id))
         send(user, added);
 
     if (!joining) {
@@ -126,7 +142,13 @@ void GameServer::handleExtension(User& user, const net::ParamObject& message)
         send(user, protocol::errorMessage(protocol::requestError, "The room has no extension"));
         return;
     }
-    room->extension()->handleRequest(*command, UserInfo{user.id, user.name, seatOf(*room, user.id)}, message.GetParamObject("params").value_or(ParamObject{}));
+    if (room->isEnding()) {
+        send(user, protocol::errorMessage(protocol::requestError, "The room is closing"));
+        return;
+    }
+    const UserInfo sender{user.id, user.name, seatOf(*room, user.id)};
+    const ParamObject params = message.GetParamObject("params").value_or(ParamObject{});
+    containExtensionCall(*room, [&] { room->extension()->handleRequest(*command, sender, params); });
 }
 
 void GameServer::handleObjectMessage(User& user, const net::ParamObject& message)
@@ -148,9 +170,9 @@ void GameServer::handleObjectMessage(User& user, const net::ParamObject& message
                 recipient->connection->sendFrame(frame);
 }
 
-void GameServer::join(User& user, Room& room)
+void GameServer::join(User& user, Room& room, std::int32_t seatNumber)
 {
-    const std::int32_t seat = room.add(user.id, user.name);
+    const std::int32_t seat = room.add(user.id, user.name, seatNumber);
     user.rooms.push_back(room.id());
     const UserInfo entered{user.id, user.name, seat};
 
@@ -170,7 +192,7 @@ void GameServer::join(User& user, Room& room)
     updateListening(user);
     sendRoomUpdate(room);
     if (room.extension())
-        room.extension()->userJoined(entered);
+        containExtensionCall(room, [&] { room.extension()->userJoined(entered); });
 }
 
 void GameServer::leave(User& user, Room& room)
@@ -187,7 +209,7 @@ void GameServer::leave(User& user, Room& room)
     room.remove(user.id);
     std::erase(user.rooms, room.id());
     if (room.extension())
-        room.extension()->userLeft(left);
+        containExtensionCall(room, [&] { room.extension()->userLeft(left); });
     sendRoomUpdate(room);
     removeRoomIfEmpty(room.id());
     updateListening(user);
@@ -200,14 +222,84 @@ void GameServer::removeRoomIfEmpty(std::int32_t roomId)
         return;
     Zone& zone = *roomZones.at(roomId);
     const std::string group = room->settings().group;
+    const bool wasListed = room->inRoomList;
     zone.roomNames.erase(room->settings().name);
-    if (zone.lists(group))
+    if (wasListed)
         std::erase(zone.listedRooms, roomId);
     roomZones.erase(roomId);
     rooms.erase(roomId);
+    if (!wasListed)
+        return;
     net::ParamObject removed = protocol::message(protocol::roomRemoved);
     removed.PutInt("id", roomId);
     sendToZone(zone, group, removed);
+}
+
+void GameServer::endFaultedRoom(Room& room, std::string_view what)
+{
+    base::Log::write("game server: the extension of room ", room.id(), " (\"", room.settings().name, "\") failed: ", what, "; the room closes");
+    room.markEnding();
+    scheduleRoomClose(room.id());
+}
+
+void GameServer::scheduleRoomClose(std::int32_t roomId)
+{
+    asio::post(io, [this, roomId] {
+        if (running)
+            closeRoom(roomId);
+    });
+}
+
+void GameServer::closeRoom(std::int32_t roomId)
+{
+    Room* room = findRoom(roomId);
+    if (room == nullptr)
+        return;
+    room->markEnding();
+    std::vector<std::int32_t> members;
+    for (const UserInfo& member : room->members())
+        members.push_back(member.id);
+    for (std::int32_t userId : members) {
+        Room* still = findRoom(roomId);
+        if (still == nullptr)
+            return;
+        if (User* user = findUser(userId))
+            leave(*user, *still);
+        else
+            still->remove(userId);
+    }
+    // A room without users goes at once; one whose last user was not a
+    // session of ours (never the case) goes here.
+    removeRoomIfEmpty(roomId);
+}
+
+void GameServer::roomListingChanged(Room& room)
+{
+    auto zoneOf = roomZones.find(room.id());
+    if (zoneOf == roomZones.end() || !zoneOf->second->lists(room.settings().group))
+        return; // not registered yet (its extension is being made), or never listed
+    Zone& zone = *zoneOf->second;
+    const std::string& group = room.settings().group;
+    net::ParamObject removed = protocol::message(protocol::roomRemoved);
+    removed.PutInt("id", room.id());
+    net::ParamObject added = protocol::message(protocol::roomAdded);
+    added.PutParamObject("room", protocol::toParamObject(room.listing()));
+    if (room.isLocked()) {
+        if (!room.inRoomList)
+            return;
+        std::erase(zone.listedRooms, room.id());
+        room.inRoomList = false;
+        sendToZone(zone, group, removed);
+        return;
+    }
+    if (room.inRoomList) {
+        // Followers replace the room's entry: removed, then added anew.
+        sendToZone(zone, group, removed);
+    } else {
+        zone.listedRooms.push_back(room.id());
+        room.inRoomList = true;
+    }
+    sendToZone(zone, group, added);
 }
 
 void GameServer::send(const User& user, const net::ParamObject& message)
@@ -240,6 +332,8 @@ void GameServer::sendExtensionResponse(std::int32_t userId, std::int32_t roomId,
 
 void GameServer::sendRoomUpdate(const Room& room)
 {
+    if (!room.inRoomList)
+        return;
     net::ParamObject update = protocol::message(protocol::roomUpdated);
     update.PutInt("id", room.id());
     update.PutInt("userCount", static_cast<std::int32_t>(room.members().size()));

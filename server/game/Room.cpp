@@ -24,11 +24,18 @@ bool Room::contains(std::int32_t userId) const
     return std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.id == userId; });
 }
 
-std::int32_t Room::add(std::int32_t userId, const std::string& name)
+bool Room::isSeatFree(std::int32_t seat) const
 {
-    std::int32_t seat = 1;
-    while (std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; }))
-        ++seat;
+    return seat >= 1 && seat <= roomSettings.maxUsers && std::none_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; });
+}
+
+std::int32_t Room::add(std::int32_t userId, const std::string& name, std::int32_t seat)
+{
+    if (seat == 0) {
+        seat = 1;
+        while (std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; }))
+            ++seat;
+    }
     users.push_back({userId, name, seat});
     listingBody.clear();
     return seat;
@@ -70,6 +77,11 @@ RoomInfo Room::room() const
     return info;
 }
 
+bool Room::isConnected(std::int32_t userId) const
+{
+    return contains(userId) && server.isUserConnected(userId);
+}
+
 void Room::send(std::string_view command, const ParamObject& params, const std::vector<std::int32_t>& userIds)
 {
     for (std::int32_t userId : userIds)
@@ -98,7 +110,7 @@ RoomContext::TimerId Room::startTimer(std::chrono::milliseconds delay, std::func
         if (error || !flag || !*flag)
             return;
         timers.erase(timerId);
-        callback();
+        server.containExtensionCall(*this, callback);
     });
     timers.emplace(timerId, std::move(timer));
     return timerId;
@@ -111,6 +123,33 @@ void Room::cancelTimer(TimerId timer)
         return;
     found->second->cancel();
     timers.erase(found);
+}
+
+} // namespace gameserver
+
+namespace gameserver {
+
+void Room::setLocked(bool lock)
+{
+    if (lock == locked)
+        return;
+    locked = lock;
+    server.roomListingChanged(*this);
+}
+
+void Room::setHidden(bool hidden)
+{
+    if (hidden == roomSettings.isHidden)
+        return;
+    roomSettings.isHidden = hidden;
+    listingBody.clear();
+    server.roomListingChanged(*this);
+}
+
+void Room::close()
+{
+    markEnding();
+    server.scheduleRoomClose(roomId);
 }
 
 } // namespace gameserver

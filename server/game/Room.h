@@ -27,8 +27,12 @@ public:
     const std::vector<UserInfo>& members() const { return users; }
     bool contains(std::int32_t userId) const;
     bool isFull() const { return static_cast<std::int32_t>(users.size()) >= roomSettings.maxUsers; }
-    // Seats the user on the lowest free seat number; answers it.
-    std::int32_t add(std::int32_t userId, const std::string& name);
+    // Whether `seat` is a seat number of this room (1 to its most users) that
+    // nobody sits on.
+    bool isSeatFree(std::int32_t seat) const;
+    // Seats the user on `seat`, or on the lowest free seat number when 0;
+    // answers the seat.
+    std::int32_t add(std::int32_t userId, const std::string& name, std::int32_t seat = 0);
     void remove(std::int32_t userId);
     // The room as the room list shows it: without its users.
     RoomInfo listing() const;
@@ -38,13 +42,24 @@ public:
 
     void setExtension(std::unique_ptr<RoomExtension> created) { roomExtension = std::move(created); }
     RoomExtension* extension() const { return roomExtension.get(); }
+    // Closing, or its extension failed: nothing more reaches the extension.
+    bool isEnding() const { return ending; }
+    void markEnding() { ending = true; }
+    // Whether the zone's room list shows the room; kept by the server.
+    bool inRoomList = false;
 
     RoomInfo room() const override;
+    bool isConnected(std::int32_t userId) const override;
+    Clock::time_point now() const override { return Clock::now(); }
     void send(std::string_view command, const ParamObject& params, const std::vector<std::int32_t>& userIds) override;
     void sendToRoom(std::string_view command, const ParamObject& params) override;
     void kick(std::int32_t userId) override;
     TimerId startTimer(std::chrono::milliseconds delay, std::function<void()> callback) override;
     void cancelTimer(TimerId timer) override;
+    void setLocked(bool locked) override;
+    bool isLocked() const override { return locked; }
+    void setHidden(bool hidden) override;
+    void close() override;
 
 private:
     GameServer& server;
@@ -55,6 +70,8 @@ private:
     std::string listingKey;
     mutable std::string listingBody; // empty until asked for, and after a change
     std::unique_ptr<RoomExtension> roomExtension;
+    bool locked = false;
+    bool ending = false;
     std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
     TimerId nextTimer = 1;
     // Timer handlers check this, since the room may be gone when they run.

@@ -173,7 +173,9 @@ TEST_F(ConnectionLife, DroppedClientResumesItsSessionWithinTheWindow)
     EXPECT_EQ(bob.client.LastJoinedRoom()->id, roomId);
     EXPECT_EQ(bob.client.MyPlayerId(roomId), 2);
     EXPECT_TRUE(journalHas("dropped bob"));
+    EXPECT_TRUE(journalHas("bob is away")) << "the extension reads the dropped state";
     EXPECT_TRUE(journalHas("returned bob"));
+    EXPECT_TRUE(journalHas("bob is connected"));
 
     // The room carries on, both ways, on the new connection.
     bob.client.SendExtensionRequest("ping", {});

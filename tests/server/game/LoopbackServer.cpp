@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace gameserver::testing {
 
@@ -26,15 +27,44 @@ public:
             room.startTimer(std::chrono::milliseconds(params.GetInt("ms").value_or(10)), [this] { room.sendToRoom("tick", {}); });
         else if (command == "cancelledTimer")
             room.cancelTimer(room.startTimer(std::chrono::milliseconds(10), [this] { room.sendToRoom("tick", {}); }));
+        else if (command == "lock")
+            room.setLocked(params.GetBool("on").value_or(true));
+        else if (command == "hide")
+            room.setHidden(params.GetBool("on").value_or(true));
+        else if (command == "hold")
+            held[params.GetUtfString("name").value_or("")] = params.GetInt("seat").value_or(0);
+        else if (command == "close")
+            room.close();
+        else if (command == "throw")
+            throw std::runtime_error("a fault in a request");
+        else if (command == "throwLater")
+            room.startTimer(std::chrono::milliseconds(5), [] { throw std::runtime_error("a fault in a timer"); });
+    }
+    Admission admit(const UserInfo& user) override
+    {
+        if (auto seat = held.find(user.name); seat != held.end())
+            return Admission::onSeat(seat->second);
+        if (user.name.starts_with("stranger"))
+            return Admission::refuse("Strangers stay out");
+        return Admission::asUsual();
     }
     void userJoined(const UserInfo& user) override { lines.push_back("joined " + user.name); }
     void userLeft(const UserInfo& user) override { lines.push_back("left " + user.name); }
-    void userDropped(const UserInfo& user) override { lines.push_back("dropped " + user.name); }
-    void userReturned(const UserInfo& user) override { lines.push_back("returned " + user.name); }
+    void userDropped(const UserInfo& user) override
+    {
+        lines.push_back("dropped " + user.name);
+        lines.push_back(user.name + (room.isConnected(user.id) ? " is connected" : " is away"));
+    }
+    void userReturned(const UserInfo& user) override
+    {
+        lines.push_back("returned " + user.name);
+        lines.push_back(user.name + (room.isConnected(user.id) ? " is connected" : " is away"));
+    }
 
 private:
     RoomContext& room;
     std::vector<std::string>& lines;
+    std::map<std::string, std::int32_t> held;
 };
 
 } // namespace
@@ -54,6 +84,7 @@ LoopbackServer::LoopbackServer(ServerConfig config) : work(asio::make_work_guard
     server->registerExtension(std::string(EchoExtension::id), std::string(EchoExtension::className),
                               [](RoomContext& room) { return std::make_unique<EchoExtension>(room); });
     server->registerExtension("Journal", "Journal", [this](RoomContext& room) { return std::make_unique<JournalExtension>(room, extensionJournal); });
+    server->registerExtension("Broken", "Broken", [](RoomContext&) -> std::unique_ptr<RoomExtension> { throw std::runtime_error("cannot start"); });
     std::string error = server->start();
     EXPECT_EQ(error, "");
     boundPort = server->port();
