@@ -5,6 +5,8 @@
 #include "MatchRunner.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "rules/Match.h"
+#include "rules/SeatStrategy.h"
 
 #include <nlohmann/json.hpp>
 
@@ -171,6 +173,102 @@ TEST(MatchAudit, FlagsASkewedDeal)
     EXPECT_TRUE(report.dealLooksFair());
     report.dealtTo[51] = {2000, 2000, 2000, 4000}; // the ace of spades to seat 4 in two deals of five
     EXPECT_FALSE(report.dealLooksFair());
+}
+
+// A seat that bids and plays at random among what the rules allow, as a
+// person might.
+class AnyLegalChoice final : public SeatStrategy {
+public:
+    explicit AnyLegalChoice(std::uint64_t seed) : random(seed) {}
+    int chooseBid(const SeatView&) override { return random.Range(0, 9); }
+    int chooseCard(const SeatView& seen) override { return seen.legal[static_cast<std::size_t>(random.Range(0, static_cast<int>(seen.legal.size())))]; }
+
+private:
+    base::Random random;
+};
+
+// Matches played on the state machine with a person (random legal choices)
+// at seat 1 and computer players at the others, logged as a mixed match.
+std::vector<std::string> playMixedMatches(int matches, std::uint64_t seed)
+{
+    std::ostringstream out;
+    MatchLog log(out);
+    for (int m = 0; m < matches; ++m) {
+        AnyLegalChoice person(seed + static_cast<std::uint64_t>(m));
+        SoloBotStrategy bot;
+        std::array<SeatStrategy*, 4> seats{&bot, &person, &bot, &bot};
+        log.match({{1, "Bot", true, "bot"}, {2, "Ravi", false, "person"}, {3, "Bot", true, "bot"}, {4, "Bot", true, "bot"}}, LoggedMatch::Mixed);
+        Match match;
+        std::uint64_t deckSeed = seed * 100 + static_cast<std::uint64_t>(m) * 10;
+        while (match.phase() != MatchPhase::MatchOver) {
+            MatchStep step;
+            bool automatic = false;
+            if (match.phase() == MatchPhase::Dealing) {
+                Deck deck;
+                deck.shuffle(deckSeed++);
+                step = match.deal(deck);
+            } else if (auto bidder = match.bidder()) {
+                step = match.bid(*bidder, seats[static_cast<std::size_t>(*bidder)]->chooseBid(match.view(*bidder)));
+            } else if (auto turn = match.turn()) {
+                automatic = *turn != 1;
+                step = match.play(*turn, seats[static_cast<std::size_t>(*turn)]->chooseCard(match.view(*turn)));
+            } else {
+                step = match.phase() == MatchPhase::TrickOver ? match.nextTrick() : match.scoreRound();
+            }
+            EXPECT_TRUE(step.accepted());
+            for (const MatchEvent& event : step.events)
+                log.record(event, automatic);
+        }
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(MatchAuditMixed, MatchesOnTheStateMachinePassWithFreeBidsAndChoices)
+{
+    const auto lines = playMixedMatches(30, 7);
+    ASSERT_EQ(lines.size(), 30U * 357U);
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[0]).dump(),
+              R"({"type":"match","mode":"mixed","players":[{"id":1,"name":"Bot","bot":true,"kind":"bot"},{"id":2,"name":"Ravi","bot":false,"kind":"person"},)"
+              R"({"id":3,"name":"Bot","bot":true,"kind":"bot"},{"id":4,"name":"Bot","bot":true,"kind":"bot"}]})");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["id"], 1) << "round 1 is bid first by player 1";
+    const AuditReport report = audit(lines);
+    EXPECT_EQ(report.matches, 30);
+    EXPECT_TRUE(report.violations.empty()) << report.violations.front();
+    EXPECT_FALSE(audit(tamper(lines, "match", 0, [](auto& e) { e.erase("mode"); })).violations.empty())
+        << "the same log read as solo: bids of other than 2, seat 1 a computer player";
+}
+
+TEST(MatchAuditMixed, CatchesWhatBreaksTheRulesInAnyMode)
+{
+    const auto lines = playMixedMatches(1, 21);
+    // Round 2's bidding starts at player 2.
+    const auto roundTwoBid = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        auto entry = nlohmann::json::parse(line);
+        return entry["type"] == "bid" && entry["round"] == 2;
+    });
+    ASSERT_NE(roundTwoBid, lines.end());
+    EXPECT_EQ(nlohmann::json::parse(*roundTwoBid)["id"], 2);
+    struct Case {
+        const char* what;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a seat of an unknown kind", tamper(lines, "match", 0, [](auto& e) { e["players"][1]["kind"] = "robot"; })},
+        {"a person marked as a computer player", tamper(lines, "match", 0, [](auto& e) { e["players"][1]["bot"] = true; })},
+        {"round 2 bid first by player 1", tamper(lines, "bid", 4, [](auto& e) { e["id"] = 1; })},
+        {"a bid above 13", tamper(lines, "bid", 0, [](auto& e) { e["bid"] = 14; })},
+        {"a trick given to the wrong player", tamper(lines, "trick", 3, [](auto& e) { e["winner"] = e["winner"].template get<int>() % 4 + 1; })},
+        {"a computer player's card marked by hand", tamper(lines, "play", 0, [](auto& e) { e["auto"] = false; })},
+        {"a score off by a tenth", tamper(lines, "score", 1, [](auto& e) { e["scores"][1] = e["scores"][1].template get<float>() + 0.1f; })},
+        {"an unknown mode", tamper(lines, "match", 0, [](auto& e) { e["mode"] = "team"; })},
+    };
+    EXPECT_TRUE(audit(lines).violations.empty());
+    for (const Case& c : cases)
+        EXPECT_FALSE(audit(c.log).violations.empty()) << c.what;
 }
 
 } // namespace

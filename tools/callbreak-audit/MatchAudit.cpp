@@ -87,7 +87,11 @@ float roundScore(int bid, int tricks)
 struct MatchAudit::State {
     Expect expect = Expect::Match;
     bool skipping = false; // after a broken structure, until the next "match"
+    // Any seat a person or a computer player of either kind, whose bids and
+    // automatic choices are free; bidding starts at the round's first player.
+    bool mixed = false;
     std::array<bool, 4> bots{};
+    int bidsPlaced = 0;
     int round = 0;
     int trick = 0;
     int nextBidder = 1;
@@ -160,13 +164,25 @@ void MatchAudit::line(std::string_view text)
             const Json& players = entry.at("players");
             if (players.size() != 4)
                 return broken("a match seats four players");
+            const std::string mode = entry.value("mode", "solo");
+            if (mode != "solo" && mode != "mixed")
+                return broken("unknown mode \"" + mode + "\"");
+            s.mixed = mode == "mixed";
             for (int k = 0; k < 4; ++k) {
                 const Json& player = players.at(static_cast<std::size_t>(k));
                 if (player.at("id") != k + 1)
                     fault("player " + std::to_string(k + 1) + " has id " + player.at("id").dump());
-                s.bots[static_cast<std::size_t>(k)] = player.at("bot");
-                if (s.bots[static_cast<std::size_t>(k)] != (k > 0))
+                const bool bot = player.at("bot");
+                s.bots[static_cast<std::size_t>(k)] = bot;
+                if (!s.mixed && bot != (k > 0))
                     fault("in solo play id 1 is the human and ids 2-4 are computer players");
+                if (s.mixed) {
+                    const std::string kind = player.at("kind");
+                    if (kind != "person" && kind != "bot" && kind != "smart")
+                        fault("player " + std::to_string(k + 1) + " is of an unknown kind \"" + kind + "\"");
+                    else if (bot != (kind != "person"))
+                        fault("player " + std::to_string(k + 1) + " is a " + kind + " but \"bot\" says " + (bot ? "true" : "false"));
+                }
             }
             s.round = 0;
             s.totals = {};
@@ -194,7 +210,10 @@ void MatchAudit::line(std::string_view text)
             ++result.deals;
             s.bids = {};
             s.won = {};
-            s.nextBidder = 1;
+            // The solo host asks the human first; a mixed match starts at
+            // the round's first player.
+            s.nextBidder = s.mixed ? (s.round - 1) % 4 + 1 : 1;
+            s.bidsPlaced = 0;
             s.expect = Expect::Bid;
         } else if (type == "bid") {
             const int id = entry.at("id"), bid = entry.at("bid");
@@ -202,12 +221,13 @@ void MatchAudit::line(std::string_view text)
                 fault("bid for the wrong round");
             if (id != s.nextBidder)
                 return broken("player " + std::to_string(id) + " bids out of turn (expected " + std::to_string(s.nextBidder) + ")");
-            if (s.bots[static_cast<std::size_t>(id - 1)] && bid != botBid)
+            if (!s.mixed && s.bots[static_cast<std::size_t>(id - 1)] && bid != botBid)
                 fault("computer player " + std::to_string(id) + " bids " + std::to_string(bid) + ", not " + std::to_string(botBid));
             if (bid < 0 || bid > tricksPerRound)
                 fault("bid " + std::to_string(bid) + " is out of range");
             s.bids[static_cast<std::size_t>(id - 1)] = bid;
-            if (++s.nextBidder > 4) {
+            s.nextBidder = s.nextBidder % 4 + 1;
+            if (++s.bidsPlaced == 4) {
                 s.trick = 1;
                 s.leader = (s.round - 1) % 4 + 1;
                 s.trickCards.clear();
@@ -236,7 +256,7 @@ void MatchAudit::line(std::string_view text)
             }
             if (s.bots[static_cast<std::size_t>(id - 1)] && !isAuto)
                 fault("computer player " + std::to_string(id) + " plays by hand");
-            if (isAuto && card != automaticCard(hand, s.trickCards))
+            if (!s.mixed && isAuto && card != automaticCard(hand, s.trickCards))
                 fault("player " + std::to_string(id) + "'s automatic card should be " + std::to_string(automaticCard(hand, s.trickCards)));
             hand.erase(held);
             s.trickCards.push_back(card);

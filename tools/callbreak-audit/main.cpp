@@ -10,9 +10,10 @@
 int main(int argc, char** argv)
 {
     const std::string usage = "usage: callbreak-audit MATCH-LOG\n"
-                              "Checks every line of a match log written by callbreak-sim against the rules of\n"
-                              "the game, and whether the cards were dealt fairly. Exits 0 when all is in order,\n"
-                              "1 when something is not, 2 when the log cannot be read.\n";
+                              "Checks every line of a match log written by callbreak-sim or by the game\n"
+                              "server (--match-log-dir) against the rules of the game, and whether the cards\n"
+                              "were dealt fairly. Exits 0 when all is in order, 1 when something is not, 2 when\n"
+                              "the log cannot be read.\n";
     if (argc != 2 || std::string(argv[1]) == "--help") {
         (argc == 2 ? std::cout : std::cerr) << usage;
         return argc == 2 ? 0 : 2;

@@ -2,7 +2,7 @@
 // simulated clock, one frame at a time.
 #pragma once
 
-#include "MatchLog.h"
+#include "rules/MatchLog.h"
 #include "rules/CallbreakServer.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // it is told and from the rule engine's state at that moment.
 #pragma once
 
-#include "MatchLog.h"
+#include "rules/MatchLog.h"
 #include "rules/CallbreakServer.h"
 #include "rules/MatchTable.h"
 
