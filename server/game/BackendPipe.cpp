@@ -41,6 +41,8 @@ private:
     {
         client.with([this](auto& layer) {
             layer.async_read_some(asio::buffer(upstream), [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+                if (error == asio::error::operation_aborted)
+                    return; // closed here: nothing left to wait for
                 if (error) {
                     // The client has said all it will (a TLS client may
                     // leave without its closing message): pass that on.

@@ -34,8 +34,8 @@ constexpr std::uint8_t tlsHandshakeRecord = 0x16;
 
 // A connection to the HTTP port while its first bytes come in.
 struct HttpOpening {
-    explicit HttpOpening(asio::ip::tcp::socket connected)
-        : stream(std::move(connected)), deadline(stream.socket->get_executor(), std::chrono::seconds(10)) {}
+    HttpOpening(asio::ip::tcp::socket connected, std::chrono::milliseconds timeout)
+        : stream(std::move(connected)), deadline(stream.socket->get_executor(), timeout) {}
     net::SocketStream stream;
     std::string bytes;
     std::array<char, 2048> chunk{};
@@ -49,6 +49,21 @@ struct HttpOpening {
         std::error_code ignored;
         stream.socket->close(ignored);
     }
+    // The stream, for the tunnel or the backend pipe to keep. The deadline's
+    // handler may already be queued when the head completes in the same turn
+    // (cancelling an expired timer does not stop it), so it looks here.
+    net::SocketStream handOver()
+    {
+        handedOver = true;
+        deadline.cancel();
+        return std::move(stream);
+    }
+    void expire()
+    {
+        if (!handedOver)
+            end();
+    }
+    bool handedOver = false;
 };
 
 void GameServer::serveHttp(asio::ip::tcp::socket socket)
@@ -56,11 +71,10 @@ void GameServer::serveHttp(asio::ip::tcp::socket socket)
     // Runs on the socket's thread, so it touches nothing of the game's
     // until it hands a tunnel connection over. The TLS handshake and the
     // head are bounded in size and time.
-    auto opening = std::make_shared<HttpOpening>(std::move(socket));
+    auto opening = std::make_shared<HttpOpening>(std::move(socket), config.httpHeadTimeout);
     opening->deadline.async_wait([opening](const std::error_code& waitError) {
-        std::error_code ignored;
         if (!waitError)
-            opening->stream.socket->close(ignored);
+            opening->expire();
     });
     if (!tlsContext)
         return readHttpHead(std::move(opening));
@@ -98,10 +112,8 @@ void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
             const std::size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
             if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, headSize), net::tunnelPath))
                 return upgradeToTunnel(opening, std::move(*key), headSize);
-            if (headSize != 0 && config.backendPort != 0) {
-                opening->deadline.cancel();
-                return pipeToBackend(std::move(opening->stream), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
-            }
+            if (headSize != 0 && config.backendPort != 0)
+                return pipeToBackend(opening->handOver(), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
             answerAndClose(opening, "400 Bad Request", "");
         });
     });
@@ -123,8 +135,7 @@ void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::stri
         asio::async_write(writer, asio::buffer(opening->answer), [this, opening, headSize](const std::error_code& writeError, std::size_t) {
             if (writeError)
                 return opening->end();
-            opening->deadline.cancel();
-            auto connection = std::make_shared<net::FrameConnection>(std::move(opening->stream), config.frameLimits);
+            auto connection = std::make_shared<net::FrameConnection>(opening->handOver(), config.frameLimits);
             connection->useWebSocket(false, opening->bytes.substr(headSize));
             {
                 std::lock_guard lock(arrivalsMutex);

@@ -31,6 +31,9 @@ struct ServerConfig {
     std::optional<std::uint16_t> httpPort;
     std::string httpBindAddress = "127.0.0.1";
     std::uint16_t backendPort = 0;
+    // How long a connection to the HTTP port has for its TLS handshake and
+    // its request's head.
+    std::chrono::milliseconds httpHeadTimeout{std::chrono::seconds(10)};
     std::vector<ZoneConfig> zones = {ZoneConfig{}};
     net::FrameLimits frameLimits;
     // Threads that read and write the connections, beside the game thread;

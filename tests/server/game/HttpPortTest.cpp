@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <array>
+
 namespace {
 
 using gameserver::testing::LoopbackServer;
@@ -85,6 +87,45 @@ TEST(HttpPort, BackendRequestsPassThroughOnOneKeptAliveConnection)
     auto missing = client.Get("/nowhere");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
+}
+
+// Everything the server sends on `socket` until it closes, and how it closed.
+std::pair<std::string, std::error_code> readToEnd(asio::ip::tcp::socket& socket)
+{
+    std::string answer;
+    std::error_code error;
+    std::array<char, 4096> chunk{};
+    while (!error)
+        answer.append(chunk.data(), socket.read_some(asio::buffer(chunk), error));
+    return {answer, error};
+}
+
+TEST(HttpPort, AHeadThatCompletesAsItsDeadlinePassesIsStillServed)
+{
+    Backend backend;
+    gameserver::ServerConfig config = frontOf(backend.port);
+    // The opening runs on the server's loop, which the test can hold while
+    // the head's last bytes arrive and its deadline passes: both are then
+    // handled in one turn, the head first.
+    config.connectionThreads = 0;
+    config.httpHeadTimeout = 50ms;
+    LoopbackServer server(config);
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), httpPortOf(server)});
+    asio::write(socket, asio::buffer(std::string_view("GET /hello HTTP/1.1\r\nHost: x\r\n")));
+    // Each turn of the loop takes the opening one step on: accepted, set
+    // up, its first bytes read and the next read waiting.
+    for (int turn = 0; turn < 8; ++turn)
+        server.onServer([](gameserver::GameServer&) { return 0; });
+    server.onServer([&](gameserver::GameServer&) {
+        asio::write(socket, asio::buffer(std::string_view("Connection: close\r\n\r\n")));
+        std::this_thread::sleep_for(config.httpHeadTimeout * 2);
+        return 0;
+    });
+    auto [answer, end] = readToEnd(socket);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(end, asio::error::eof) << end.message();
 }
 
 TEST(HttpPort, TheTunnelAndTheBackendShareThePort)
