@@ -114,6 +114,7 @@ private:
     void serveHttp(asio::ip::tcp::socket socket);
     void readHttpHead(std::shared_ptr<struct HttpOpening> opening);
     void answerAndClose(std::shared_ptr<struct HttpOpening> opening, std::string_view status, std::string_view body);
+    static void discardUntilClosed(std::shared_ptr<struct HttpOpening> opening);
     // Serves the tunnel connections upgraded since the last call.
     void adoptArrivals();
     void upgradeToTunnel(std::shared_ptr<struct HttpOpening> opening, std::string key, std::size_t headSize);

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "server/game/BackendPipe.h"
+#include "server/game/HttpHead.h"
 
 #include <array>
 
@@ -41,6 +42,8 @@ struct HttpOpening {
     std::array<char, 2048> chunk{};
     asio::steady_timer deadline;
     std::string answer;
+    // How long a refused connection is read from after its answer.
+    static constexpr std::chrono::seconds lingerTime{2};
 
     // Gives up on the connection: no deadline left to wait for.
     void end()
@@ -106,13 +109,14 @@ void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
                 return;
             }
             opening->bytes.append(opening->chunk.data(), size);
-            const std::size_t headEnd = opening->bytes.find("\r\n\r\n");
-            if (headEnd == std::string::npos && opening->bytes.size() < net::maxHandshakeBytes)
+            const HttpHeadScan head = scanHttpHead(opening->bytes);
+            if (head.state == HttpHeadScan::State::incomplete && opening->bytes.size() < net::maxHandshakeBytes)
                 return readHttpHead(opening);
-            const std::size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
-            if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, headSize), net::tunnelPath))
-                return upgradeToTunnel(opening, std::move(*key), headSize);
-            if (headSize != 0 && config.backendPort != 0)
+            if (head.state != HttpHeadScan::State::complete || head.size > net::maxHandshakeBytes)
+                return answerAndClose(opening, "400 Bad Request", "");
+            if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, head.size), net::tunnelPath))
+                return upgradeToTunnel(opening, std::move(*key), head.size);
+            if (config.backendPort != 0)
                 return pipeToBackend(opening->handOver(), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
             answerAndClose(opening, "400 Bad Request", "");
         });
@@ -124,7 +128,31 @@ void GameServer::answerAndClose(std::shared_ptr<HttpOpening> opening, std::strin
     opening->answer = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/plain\r\nContent-Length: " +
                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
     opening->stream.with([&opening](auto& writer) {
-        asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code&, std::size_t) { opening->end(); });
+        asio::async_write(writer, asio::buffer(opening->answer), [opening](const std::error_code& writeError, std::size_t) {
+            if (writeError)
+                return opening->end();
+            // Closing with unread bytes would send a reset, which can reach
+            // the client before it has read the answer and discard it: end
+            // the sending side, and take what the client still sends for a
+            // little while.
+            std::error_code ignored;
+            opening->stream.socket->shutdown(asio::socket_base::shutdown_send, ignored);
+            opening->deadline.expires_after(HttpOpening::lingerTime);
+            opening->deadline.async_wait([opening](const std::error_code& waitError) {
+                if (!waitError)
+                    opening->expire();
+            });
+            discardUntilClosed(opening);
+        });
+    });
+}
+
+void GameServer::discardUntilClosed(std::shared_ptr<HttpOpening> opening)
+{
+    opening->stream.socket->async_read_some(asio::buffer(opening->chunk), [opening](const std::error_code& readError, std::size_t) {
+        if (readError)
+            return opening->end();
+        discardUntilClosed(opening);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -36,6 +37,41 @@ public:
 
 private:
     httplib::Server http;
+    std::thread serving;
+};
+
+// A backend that answers every connection "299 Passed On" at its first
+// bytes, whatever they are: it shows what the port passed on.
+class AnyBytesBackend {
+public:
+    AnyBytesBackend() : acceptor(io, {asio::ip::make_address("127.0.0.1"), 0})
+    {
+        port = acceptor.local_endpoint().port();
+        serving = std::thread([this] {
+            for (;;) {
+                std::error_code error;
+                asio::ip::tcp::socket connection = acceptor.accept(error);
+                if (error || stopping)
+                    return;
+                std::array<char, 4096> chunk{};
+                connection.read_some(asio::buffer(chunk), error);
+                asio::write(connection, asio::buffer(std::string_view("HTTP/1.1 299 Passed On\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")), error);
+            }
+        });
+    }
+    ~AnyBytesBackend()
+    {
+        stopping = true;
+        std::error_code ignored;
+        asio::ip::tcp::socket(io).connect(acceptor.local_endpoint(), ignored);
+        serving.join();
+    }
+    std::uint16_t port = 0;
+
+private:
+    std::atomic<bool> stopping{false};
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor;
     std::thread serving;
 };
 
@@ -126,6 +162,44 @@ TEST(HttpPort, AHeadThatCompletesAsItsDeadlinePassesIsStillServed)
     auto [answer, end] = readToEnd(socket);
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_EQ(end, asio::error::eof) << end.message();
+}
+
+TEST(HttpPort, WhatIsNotAnHttpHeadIsAnswered400AtOnceAndClosedCleanly)
+{
+    AnyBytesBackend backend;
+    LoopbackServer server(frontOf(backend.port));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // A TLS client waits for the server's hello, an SSH client for the
+        // server's banner: neither sends more.
+        {"a TLS hello", std::string("\x16\x03\x01\x00\xc4\x01\x00\x00\xc0\x03\x03", 11) + std::string(32, '\x5a')},
+        {"an SSH banner", "SSH-2.0-OpenSSH_9.2p1\r\n"},
+        {"text that is no request", "hello there\r\n\r\n"},
+        {"a request line without a version", "GET /hello\r\nHost: x\r\n\r\n"},
+        {"a version that is not HTTP's", "GET /hello HTTP/one\r\nHost: x\r\n\r\n"},
+        {"a header line without a colon", "GET /hello HTTP/1.1\r\nHost x\r\n\r\n"},
+        {"a control byte in a header value", std::string("GET /hello HTTP/1.1\r\nHost: a\x01z\r\n\r\n")},
+        // Sent whole while the server reads only its first 8 KiB: what it
+        // leaves unread must not turn its close into a reset that takes the
+        // answer with it.
+        {"a head over 8 KiB", "GET /hello HTTP/1.1\r\nX-Long: " + std::string(256 * 1024, 'a') + "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        socket.connect({asio::ip::make_address("127.0.0.1"), httpPortOf(server)});
+        std::thread sending([&] {
+            std::error_code ignored;
+            asio::write(socket, asio::buffer(c.bytes), ignored);
+        });
+        auto [answer, end] = readToEnd(socket);
+        sending.join();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << c.what << ": " << answer;
+        EXPECT_EQ(end, asio::error::eof) << c.what << ": " << end.message();
+    }
 }
 
 TEST(HttpPort, TheTunnelAndTheBackendShareThePort)
