@@ -127,6 +127,55 @@ TEST(FrameCodec, RefusesWhatIsNotAParamObject)
     }
 }
 
+// {"a": <str of `bytes`>}, and the same bytes as a key of a nested map.
+std::string withString(std::string_view bytes)
+{
+    return hex("81a161") + static_cast<char>(0xa0 + bytes.size()) + std::string(bytes);
+}
+std::string withKey(std::string_view bytes)
+{
+    return hex("81a16181") + static_cast<char>(0xa0 + bytes.size()) + std::string(bytes) + hex("00");
+}
+
+TEST(FrameCodec, StringsAndKeysMustBeUtf8)
+{
+    struct Text {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    };
+    const Text texts[] = {
+        {"ASCII", "spades", true},
+        {"two bytes", "\xc3\xa9", true},
+        {"three bytes", "\xe2\x99\xa0", true},
+        {"four bytes", "\xf0\x9f\x82\xa1", true},
+        {"the last code point", "\xf4\x8f\xbf\xbf", true},
+        {"the bytes of a bad room name", "\xa3\xff\xfe\xfd", false},
+        {"a lone continuation byte", "a\x80", false},
+        {"a truncated sequence", "\xe2\x99", false},
+        {"a lead byte followed by ASCII", "\xe2" "ab", false},
+        {"an overlong slash", "\xc0\xaf", false},
+        {"an overlong three-byte form", "\xe0\x80\xaf", false},
+        {"an overlong four-byte form", "\xf0\x80\x80\xaf", false},
+        {"a surrogate", "\xed\xa0\x80", false},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"a five-byte lead", "\xf8\x88\x80\x80\x80", false},
+    };
+    for (const Text& text : texts) {
+        net::DecodedBody asValue = net::decodeBody(withString(text.bytes), {});
+        net::DecodedBody asKey = net::decodeBody(withKey(text.bytes), {});
+        EXPECT_EQ(asValue.object.has_value(), text.utf8) << text.name;
+        EXPECT_EQ(asKey.object.has_value(), text.utf8) << text.name;
+        if (text.utf8) {
+            EXPECT_EQ(asValue.object->GetUtfString("a"), text.bytes) << text.name;
+            EXPECT_TRUE(asKey.object->GetParamObject("a")->ContainsKey(text.bytes)) << text.name;
+        } else {
+            EXPECT_EQ(asValue.error, "a string is not UTF-8") << text.name;
+            EXPECT_EQ(asKey.error, "a key is not UTF-8") << text.name;
+        }
+    }
+}
+
 net::ParamObject nestedTo(std::size_t depth)
 {
     net::ParamObject object;

@@ -105,6 +105,47 @@ std::string frameOf(std::string_view body)
     return frame;
 }
 
+// Whether `text` is well-formed UTF-8: no stray continuation byte, no
+// truncated sequence, no overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view text)
+{
+    const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = byte + text.size();
+    while (byte < end) {
+        const unsigned char lead = *byte++;
+        if (lead < 0x80)
+            continue;
+        std::size_t following = 0;
+        // The range the byte after the lead must fall in: narrower than
+        // 80-BF where a wider one would allow an overlong form, a surrogate
+        // or a code point past U+10FFFF.
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            following = 1;
+        else if (lead >= 0xe0 && lead <= 0xef) {
+            following = 2;
+            if (lead == 0xe0)
+                low = 0xa0;
+            else if (lead == 0xed)
+                high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            following = 3;
+            if (lead == 0xf0)
+                low = 0x90;
+            else if (lead == 0xf4)
+                high = 0x8f;
+        } else
+            return false;
+        if (static_cast<std::size_t>(end - byte) < following || *byte < low || *byte > high)
+            return false;
+        for (std::size_t i = 1; i < following; ++i)
+            if ((byte[i] & 0xc0) != 0x80)
+                return false;
+        byte += following;
+    }
+    return true;
+}
+
 // Conversion from the parsed MessagePack tree; the first refusal wins.
 class Converter {
 public:
@@ -125,6 +166,8 @@ public:
             if (pair.key.type != msgpack::type::STR)
                 return refuse("a key is not a string");
             std::string_view key(pair.key.via.str.ptr, pair.key.via.str.size);
+            if (!isUtf8(key))
+                return refuse("a key is not UTF-8");
             if (!seen.insert(key).second)
                 return refuse("a key appears twice");
             std::optional<ParamObject::Value> converted = value(pair.val, depth);
@@ -174,8 +217,12 @@ private:
             return ParamObject::Value(static_cast<float>(item.via.f64));
         case msgpack::type::BOOLEAN:
             return ParamObject::Value(item.via.boolean);
-        case msgpack::type::STR:
-            return ParamObject::Value(std::string(item.via.str.ptr, item.via.str.size));
+        case msgpack::type::STR: {
+            std::string_view text(item.via.str.ptr, item.via.str.size);
+            if (!isUtf8(text))
+                return refuse("a string is not UTF-8");
+            return ParamObject::Value(std::string(text));
+        }
         case msgpack::type::MAP: {
             std::optional<ParamObject> nested = object(item, depth + 1);
             if (!nested)

@@ -50,8 +50,9 @@ std::uint32_t decodeFrameLength(const unsigned char* header);
 
 // Decodes one body. Refuses, with a reason, anything that is not exactly one
 // map of the value types a ParamObject holds: trailing bytes, non-string or
-// repeated keys, nil, integers outside 32 bits, 64-bit floats, arrays of
-// anything but the typed array forms, or nesting past the limit. Never throws.
+// repeated keys, keys or strings that are not UTF-8, nil, integers outside
+// 32 bits, 64-bit floats, arrays of anything but the typed array forms, or
+// nesting past the limit. Never throws.
 DecodedBody decodeBody(std::string_view body, const FrameLimits& limits);
 
 } // namespace net

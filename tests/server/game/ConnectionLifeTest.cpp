@@ -340,6 +340,56 @@ TEST_F(ConnectionLife, BadFramesCloseOnlyTheirConnection)
     EXPECT_EQ(users(), 1u);
 }
 
+TEST_F(ConnectionLife, TextThatIsNotUtf8IsNeitherStoredNorRelayed)
+{
+    startServer(configWith(60s, 10s));
+    TestClient alice, bob;
+    ASSERT_TRUE(logIn(alice, "alice"));
+    net::ClientConfig quickRetry;
+    quickRetry.retryInterval = 20ms;
+    ASSERT_TRUE(logIn(bob, "bob", 0, quickRetry));
+    ASSERT_NE(seatBoth(alice, bob), 0);
+    ASSERT_TRUE(alice.waitFor(EventKind::UserEnterRoom));
+    const std::size_t seenBefore = alice.events.size();
+    const std::string bad = "\xa3\xff\xfe\xfd";
+    net::ParamObject badValue, badKey;
+    badValue.PutUtfString("note", bad);
+    badKey.PutInt(bad, 1);
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"a room name", [&] { bob.client.CreateRoom(roomSettings(bad)); }},
+        {"an object message's value", [&] { bob.client.SendObjectMessage(badValue); }},
+        {"an object message's key", [&] { bob.client.SendObjectMessage(badKey); }},
+        {"an extension request's value", [&] { bob.client.SendExtensionRequest("echoRoom", badValue); }},
+    };
+    for (const Case& c : cases) {
+        base::LogCapture log;
+        c.send();
+        EXPECT_TRUE(alice.waitUntil([&] {
+            const auto lines = log.lines();
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.find("is not UTF-8") != std::string::npos; });
+        })) << c.name;
+        // bob's client comes back on a new connection and resumes.
+        ASSERT_TRUE(bob.waitFor(EventKind::ConnectionResume)) << c.name;
+    }
+    // bob's next message reaches alice first: nothing of the refused ones
+    // was relayed before it.
+    net::ParamObject after;
+    after.PutInt("after", 1);
+    bob.client.SendObjectMessage(after);
+    ASSERT_TRUE(alice.waitFor(EventKind::ObjectMessage));
+    std::vector<EventKind> kinds;
+    for (std::size_t i = seenBefore; i < alice.events.size(); ++i)
+        kinds.push_back(alice.events[i].kind);
+    EXPECT_EQ(kinds, std::vector<EventKind>{EventKind::ObjectMessage});
+    EXPECT_TRUE(alice.events.back().params.GetParamObject("message")->ContainsKey("after"));
+    EXPECT_FALSE(journalHas("request bob echoRoom"));
+    EXPECT_EQ(server->onServer([](gameserver::GameServer& game) { return game.roomCount(); }), 1u);
+}
+
 TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
 {
     startServer(configWith(60s, 10s));
