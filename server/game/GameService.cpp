@@ -5,6 +5,7 @@
 #include "server/game/EchoExtension.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace gameserver {
 namespace {
@@ -19,6 +20,10 @@ bool parseNumber(std::string_view text, Number& value)
 // A player is one descriptor (a request passed on to the backend three);
 // this leaves room for many times the players one machine serves.
 constexpr std::uint64_t wantedDescriptors = 1024 * 1024;
+
+// The longest a duration flag may say: a year, far beyond any use and far
+// within what a clock's time point can add.
+constexpr std::int64_t maxDurationSeconds = 365 * 24 * 3600;
 
 } // namespace
 
@@ -63,9 +68,14 @@ ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
         auto seconds = [&](std::chrono::milliseconds& out) {
             double count = 0;
             number(count);
-            if (parsed.error.empty() && count < 0)
-                parsed.error = std::string(flag) + " must not be negative";
-            out = std::chrono::milliseconds(static_cast<std::int64_t>(count * 1000));
+            if (!parsed.error.empty())
+                return;
+            // Checked before the conversion, which is undefined for a value
+            // out of range (nan and inf included).
+            if (!(count >= 0 && count <= maxDurationSeconds))
+                parsed.error = std::string(flag) + " must be from 0 to " + std::to_string(maxDurationSeconds) + " seconds";
+            else
+                out = std::chrono::milliseconds(std::llround(count * 1000));
         };
         std::string_view text;
         if (flag == "--help" || flag == "-h")

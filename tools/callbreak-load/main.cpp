@@ -69,7 +69,7 @@ bool parse(int argc, char** argv, Options& options)
         else if (flag == "--rate")
             ok = number(options.rate) && options.rate >= 0;
         else if (flag == "--seconds")
-            ok = number(options.seconds) && options.seconds > 0;
+            ok = number(options.seconds) && options.seconds > 0 && options.seconds <= 365 * 24 * 3600; // nan and inf fail too
         else if (flag == "--concurrent-connects")
             ok = number(options.concurrentConnects) && options.concurrentConnects > 0;
         else if (flag == "--threads")

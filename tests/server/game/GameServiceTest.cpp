@@ -46,12 +46,30 @@ TEST(GameServiceFlags, BadValuesAreErrors)
         {{"--port"}, "--port needs a value"},
         {{"--port", "99999"}, "--port: not a number: 99999"},
         {{"--port", "12ab"}, "--port: not a number: 12ab"},
-        {{"--idle-timeout", "-1"}, "--idle-timeout must not be negative"},
+        // Each value that is not a finite number of seconds in range,
+        // for each duration flag.
+        {{"--idle-timeout", "-1"}, "--idle-timeout must be from 0 to 31536000 seconds"},
+        {{"--idle-timeout", "nan"}, "--idle-timeout must be from 0 to 31536000 seconds"},
+        {{"--idle-timeout", "inf"}, "--idle-timeout must be from 0 to 31536000 seconds"},
+        {{"--idle-timeout", "1e300"}, "--idle-timeout must be from 0 to 31536000 seconds"},
+        {{"--idle-timeout", "31536000.5"}, "--idle-timeout must be from 0 to 31536000 seconds"},
+        {{"--resume-window", "-inf"}, "--resume-window must be from 0 to 31536000 seconds"},
+        {{"--resume-window", "-nan"}, "--resume-window must be from 0 to 31536000 seconds"},
+        {{"--resume-window", "1e19"}, "--resume-window must be from 0 to 31536000 seconds"},
+        {{"--resume-window", "abc"}, "--resume-window: not a number: abc"},
         {{"--tls-cert"}, "--tls-cert needs a value"},
         {{"--connection-threads", "65"}, "--connection-threads must be 64 or fewer"},
     };
     for (const Case& bad : cases)
-        EXPECT_EQ(parseGameServerFlags(bad.arguments).error, bad.error);
+        EXPECT_EQ(parseGameServerFlags(bad.arguments).error, bad.error) << bad.arguments.back();
+}
+
+TEST(GameServiceFlags, TheLongestDurationIsAYear)
+{
+    auto parsed = parseGameServerFlags({"--idle-timeout", "31536000", "--resume-window", "0.0004"});
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.config.idleTimeout, std::chrono::hours(365 * 24));
+    EXPECT_EQ(parsed.options.config.resumeWindow, std::chrono::milliseconds(0));
 }
 
 TEST(GameService, StartsOnAnEphemeralPort)
