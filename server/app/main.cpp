@@ -1,7 +1,7 @@
 // callbreak-server: the game server and the backend in one process. Parses
 // both halves' flags, opens storage, starts HTTP and the game server, and
 // runs until SIGINT or SIGTERM.
-#include "BackendLoginVerifier.h"
+#include "CombinedServer.h"
 #include "backend/BackendProgram.h"
 #include "backend/ServerOptions.h"
 #include "base/Log.h"
@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <iostream>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -49,50 +48,29 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    backendserver::BackendProgram backendHalf(parsed.options);
-    std::string error;
-    if (!backendHalf.open(error)) {
-        std::cerr << "callbreak-server: " << error << "\n";
-        return 1;
-    }
-    if (!parsed.options.command.empty())
+    if (!parsed.options.command.empty()) {
+        backendserver::BackendProgram backendHalf(parsed.options);
+        std::string error;
+        if (!backendHalf.open(error)) {
+            std::cerr << "callbreak-server: " << error << "\n";
+            return 1;
+        }
         return backendHalf.runCommand(std::cout, std::cerr);
-    // The game server owns the public HTTP port: it carries the tunnel
-    // there and passes every other request on to the backend behind it.
-    const bool tunnel = gameFlags.options.tunnel;
-    if (!backendHalf.startHttp(error, tunnel)) {
-        std::cerr << "callbreak-server: " << error << "\n";
-        return 1;
     }
 
-    serverapp::BackendLoginVerifier logins(*backendHalf.backendCore());
-    const bool acceptAnyLogin = gameFlags.options.acceptAnyLogin;
-    gameserver::ServerConfig& gameConfig = gameFlags.options.config;
-    if (tunnel) {
-        gameConfig.httpPort = static_cast<std::uint16_t>(parsed.options.httpPort);
-        gameConfig.httpBindAddress = parsed.options.httpHost;
-        gameConfig.backendPort = static_cast<std::uint16_t>(backendHalf.httpPort());
-    }
-    asio::io_context io;
-    gameserver::GameService game(io, std::move(gameFlags.options), acceptAnyLogin ? nullptr : &logins);
-    if (std::string gameError = game.start(); !gameError.empty()) {
-        std::cerr << "callbreak-server: " << gameError << "\n";
-        backendHalf.stop();
+    serverapp::CombinedServer server(parsed.options, std::move(gameFlags.options));
+    std::string error;
+    if (!server.start(error)) {
+        std::cerr << "callbreak-server: " << error << "\n";
         return 1;
     }
-    std::cout << "callbreak-server: backend on " << (parsed.options.tlsCertificate.empty() ? "http" : "https") << "://"
-              << parsed.options.httpHost << ":" << (tunnel ? game.server().httpPort() : backendHalf.httpPort()) << std::endl;
-    std::cout << "callbreak-server: game server on port " << game.server().port() << std::endl;
-    std::thread gameLoop([&io] { io.run(); });
+    std::cout << "callbreak-server: backend on " << (server.https() ? "https" : "http") << "://"
+              << parsed.options.httpHost << ":" << server.httpPort() << std::endl;
+    std::cout << "callbreak-server: game server on port " << server.gamePort() << std::endl;
 
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cout << "callbreak-server: stopping" << std::endl;
-    asio::post(io, [&] {
-        game.stop();
-        io.stop();
-    });
-    gameLoop.join();
-    backendHalf.stop();
+    server.stop();
     return 0;
 }

@@ -1,13 +1,20 @@
 // The program `callbreak`: a scene in a window, or headless for a number of
-// frames with a screenshot at the end.
+// frames with a screenshot at the end. It first finds its servers (see
+// GameServers.h) and signs in to that backend.
+#include "GameServers.h"
+#include "backend/BackendClient.h"
+#include "backend/HttpTransport.h"
 #include "base/Log.h"
 #include "engine/Preferences.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"
+#include "online/Settings.h"
 #include "scenes/Scenes.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +27,26 @@ struct Options {
     std::string scene;
     std::optional<int> frames; // headless: 60 unless given; a window runs until closed
     std::string screenshot;
+    gameapp::ServerFlags servers;
 };
 
 constexpr const char* usage =
-    "usage: callbreak [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
-    "       callbreak --headless --scene NAME [--frames N] [--screenshot FILE.png]\n"
-    "       callbreak --list-scenes\n";
+    "usage: callbreak [--scene NAME] [--frames N] [--screenshot FILE.png] [SERVERS]\n"
+    "       callbreak --headless --scene NAME [--frames N] [--screenshot FILE.png] [SERVERS]\n"
+    "       callbreak --list-scenes\n"
+    "SERVERS: [--server HOST] [--game-port N] [--http-port N]\n"
+    "  without --server the game runs its own servers on loopback (or uses those\n"
+    "  of a copy already running); with it, callbreak-server on HOST (ports 9933\n"
+    "  and 8080 unless given)\n";
+
+std::optional<std::uint16_t> parsePort(std::string_view text)
+{
+    unsigned port = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
 
 std::optional<Options> parse(int argc, char** argv)
 {
@@ -60,6 +81,17 @@ std::optional<Options> parse(int argc, char** argv)
             if (!v)
                 return std::nullopt;
             options.screenshot = *v;
+        } else if (arg == "--server") {
+            auto v = value();
+            if (!v || v->empty())
+                return std::nullopt;
+            options.servers.server = std::string(*v);
+        } else if (arg == "--game-port" || arg == "--http-port") {
+            auto v = value();
+            auto port = v ? parsePort(*v) : std::nullopt;
+            if (!port)
+                return std::nullopt;
+            (arg == "--game-port" ? options.servers.gamePort : options.servers.httpPort) = port;
         } else {
             return std::nullopt;
         }
@@ -77,17 +109,80 @@ bool load(engine::Engine& engine, const Options& options)
     return false;
 }
 
+// The servers and the backend the scenes work through, for the whole run.
+struct Platform {
+    std::unique_ptr<gameapp::GameServers> servers;
+    std::unique_ptr<backend::BackendClient> backend;
+};
+
+// Finds or starts the servers with their data in `dataFolder`, points
+// `Settings` at the game server and makes the backend's client.
+std::optional<Platform> openPlatform(const Options& options, const std::filesystem::path& dataFolder)
+{
+    Platform platform;
+    std::string error;
+    platform.servers = gameapp::GameServers::open(options.servers, dataFolder, error);
+    if (!platform.servers) {
+        std::fprintf(stderr, "callbreak: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    const gameapp::ServerAddress& address = platform.servers->address();
+    Callbreak::Settings::ipAddress = address.host;
+    Callbreak::Settings::port = address.gamePort;
+    Callbreak::Settings::httpPort = address.httpPort;
+    platform.backend = std::make_unique<backend::BackendClient>(
+        std::make_unique<backend::HttpTransport>(address.backendUrl()),
+        backend::ClientSettings{platform.servers->sessionFile().string()});
+    return platform;
+}
+
+void startScenes(engine::Engine& engine, const scenes::SceneAssets& assets, Platform& platform)
+{
+    scenes::registerScenes(engine, assets, {platform.backend.get()});
+    engine.addFrameService("backend", [client = platform.backend.get()] { client->processCompletions(); });
+}
+
+// A folder of this run only, removed with it.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "callbreak-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            folder = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+    const std::filesystem::path& path() const { return folder; }
+
+private:
+    std::filesystem::path folder;
+};
+
 int runHeadless(const Options& options)
 {
-    // Headless runs keep their preferences in memory: a test or a bot never
-    // touches the player's file.
+    // Headless runs keep their preferences in memory and their servers' data
+    // in a folder of their own: a test or a bot never touches the player's
+    // files.
+    TemporaryFolder data;
+    if (data.path().empty()) {
+        std::fprintf(stderr, "callbreak: cannot make a temporary folder\n");
+        return 1;
+    }
+    auto platform = openPlatform(options, data.path());
+    if (!platform)
+        return 1;
     engine::headless::HeadlessBackend backend;
     if (!backend.ok()) {
         std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
         return 1;
     }
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    scenes::registerScenes(backend.engine(), assets);
+    startScenes(backend.engine(), assets, *platform);
     if (!load(backend.engine(), options))
         return 2;
     backend.runFrames(options.frames.value_or(60));
@@ -100,6 +195,9 @@ int runHeadless(const Options& options)
 
 int runWindow(const Options& options)
 {
+    auto platform = openPlatform(options, engine::Preferences::defaultFile().parent_path());
+    if (!platform)
+        return 1;
     engine::Preferences preferences(engine::Preferences::defaultFile());
     engine::sdl::WindowBackend backend("Callbreak", preferences);
     if (!backend.ok()) {
@@ -107,7 +205,7 @@ int runWindow(const Options& options)
         return 1;
     }
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    scenes::registerScenes(backend.engine(), assets);
+    startScenes(backend.engine(), assets, *platform);
     if (!load(backend.engine(), options))
         return 2;
     backend.run(options.frames);

@@ -103,6 +103,9 @@ public:
     // An identity of another account fails with code "already-linked".
     void linkWithIdToken(const std::string& idToken, std::function<void(const Outcome<CurrentUser>&)> done);
     std::optional<CurrentUser> currentUser() const;
+    // The signed-in session's token, empty when signed out: what the game
+    // server's login carries as its password. Never to be logged.
+    std::string sessionToken() const;
     // Forgets the session here and on the device.
     void signOut();
 
@@ -143,7 +146,6 @@ private:
     Outcome<CurrentUser> signInCall(const std::string& target, const std::string& authorization,
                                     const std::string& body);
     void storeSession(const CurrentUser& user, const std::string& token);
-    std::string sessionToken() const;
     void flushEvents();
     int subscribe(const DatabaseReference& query, std::function<void(const Outcome<nlohmann::json>&)> listener);
 

@@ -28,6 +28,9 @@ public:
     // unless the program is told otherwise) and the privacy-policy page.
     static inline std::string ipAddress = "127.0.0.1";
     static inline std::int32_t port = 9933;
+    // The same server's HTTP port: its backend, and the tunnel a connection
+    // falls back to when `port` cannot be reached.
+    static inline std::int32_t httpPort = 8080;
     // Not read by any connection path.
     static inline std::int32_t wssPort = 8443;
     static inline std::string zone = "Callbreak";

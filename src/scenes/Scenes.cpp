@@ -8,7 +8,7 @@ namespace scenes {
 
 SceneAssets makeAssets(engine::sdl::Fonts& fonts) { return {engine::sdl::generateArt(fonts), makeSounds()}; }
 
-void registerScenes(engine::Engine& engine, const SceneAssets& assets)
+void registerScenes(engine::Engine& engine, const SceneAssets& assets, [[maybe_unused]] const Services& services)
 {
     // The numbers are fixed: 0 the start screen, 1 the menu, 2 the table,
     // 3 the lobby; the engine showcase comes after the game's scenes.

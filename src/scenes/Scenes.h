@@ -1,6 +1,7 @@
 // Registers every scene of the program with the engine, in build order.
 #pragma once
 
+#include "backend/BackendClient.h"
 #include "engine/Engine.h"
 #include "engine/sdl/Art.h"
 #include "scenes/Sounds.h"
@@ -20,10 +21,18 @@ struct SceneAssets {
     Sounds sounds;
 };
 
+// The outside services the scenes' controllers work through, made by the
+// program: the backend (sign-in, the profile, analytics), the same one whose
+// session token logs the player in to the game server (`Settings` says
+// where that is). Null where a program runs without it.
+struct Services {
+    backend::BackendClient* backend = nullptr;
+};
+
 // Draws the art and synthesises the sounds.
 SceneAssets makeAssets(engine::sdl::Fonts& fonts);
 
-// `assets` must outlive the engine's scenes.
-void registerScenes(engine::Engine& engine, const SceneAssets& assets);
+// `assets` and `services` must outlive the engine's scenes.
+void registerScenes(engine::Engine& engine, const SceneAssets& assets, const Services& services = {});
 
 } // namespace scenes

@@ -23,6 +23,7 @@ protected:
 TEST_F(SettingsTest, TheDefaultsAreTheGameServersAndNoChoiceMadeYet)
 {
     EXPECT_EQ(Settings::port, 9933);
+    EXPECT_EQ(Settings::httpPort, 8080);
     EXPECT_EQ(Settings::wssPort, 8443);
     EXPECT_EQ(Settings::zone, "Callbreak");
     EXPECT_FALSE(Settings::isSinglePlayer);
