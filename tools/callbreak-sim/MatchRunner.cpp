@@ -2,6 +2,9 @@
 
 #include "SimulatedTable.h"
 #include "base/Log.h"
+#include "rules/MatchLogTable.h"
+
+#include <optional>
 
 namespace Callbreak {
 
@@ -13,10 +16,14 @@ constexpr long long frameLimit = 10'000'000;
 
 MatchResult playMatch(const MatchSetup& setup, MatchLog* log)
 {
-    SimulatedTable table(log);
+    SimulatedTable table;
+    std::optional<MatchLogTable> logged;
+    if (log != nullptr)
+        logged.emplace(table, *log);
     NoAds ads;
-    CallbreakServer host(table, ads, setup.host);
-    table.attach(host);
+    CallbreakServer host(logged ? static_cast<MatchTable&>(*logged) : table, ads, setup.host);
+    if (logged)
+        logged->attach(host);
 
     Player& human = host.playersList.emplace_back(1, setup.humanName, false);
     human.avatarId = setup.humanAvatarId;
@@ -35,8 +42,8 @@ MatchResult playMatch(const MatchSetup& setup, MatchLog* log)
     result.finished = over();
     if (!result.finished)
         base::Log::write("simulated match stalled after ", result.frames, " frames");
-    else
-        table.endMatch();
+    else if (logged)
+        logged->endMatch();
 
     for (const Player& player : host.playersList)
         result.names.push_back(player.name);
