@@ -1,20 +1,26 @@
 // The program `callbreak`: a scene in a window, or headless for a number of
-// frames with a screenshot at the end. It first finds its servers (see
+// frames with a screenshot at the end; with --robot, a whole solo match
+// played by the player robot. It first finds its servers (see
 // GameServers.h) and signs in to that backend.
 #include "GameServers.h"
 #include "backend/BackendClient.h"
 #include "backend/HttpTransport.h"
 #include "base/Log.h"
+#include "base/Random.h"
 #include "engine/Preferences.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"
 #include "online/Settings.h"
 #include "scenes/Scenes.h"
+#include "scenes/TableRobot.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,14 +31,23 @@ struct Options {
     bool headless = false;
     bool listScenes = false;
     std::string scene;
-    std::optional<int> frames; // headless: 60 unless given; a window runs until closed
+    std::optional<int> frames; // headless: 60 unless given (the robot: until the match ends); a window runs until closed
     std::string screenshot;
     gameapp::ServerFlags servers;
+    bool robot = false;
+    std::optional<std::uint64_t> seed;
+    std::string matchLog;
+    std::string screenshotDir;
 };
+
+// The robot's match takes a few thousand frames; far beyond that it has
+// stalled.
+constexpr int robotFrameLimit = 60 * 60 * 30;
 
 constexpr const char* usage =
     "usage: callbreak [--scene NAME] [--frames N] [--screenshot FILE.png] [SERVERS]\n"
     "       callbreak --headless --scene NAME [--frames N] [--screenshot FILE.png] [SERVERS]\n"
+    "       callbreak [--headless] --scene GamePlay --robot [--seed N] [--match-log FILE] [--screenshot-dir DIR] [SERVERS]\n"
     "       callbreak --list-scenes\n"
     "SERVERS: [--server HOST] [--game-port N] [--http-port N]\n"
     "  without --server the game runs its own servers on loopback (or uses those\n"
@@ -92,11 +107,75 @@ std::optional<Options> parse(int argc, char** argv)
             if (!port)
                 return std::nullopt;
             (arg == "--game-port" ? options.servers.gamePort : options.servers.httpPort) = port;
+        } else if (arg == "--robot") {
+            options.robot = true;
+        } else if (arg == "--seed") {
+            auto v = value();
+            std::uint64_t seed = 0;
+            if (!v)
+                return std::nullopt;
+            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), seed);
+            if (error != std::errc() || end != v->data() + v->size())
+                return std::nullopt;
+            options.seed = seed;
+        } else if (arg == "--match-log") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.matchLog = *v;
+        } else if (arg == "--screenshot-dir") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.screenshotDir = *v;
         } else {
             return std::nullopt;
         }
     }
+    // The robot plays the table; the log and the pictures are its match's.
+    if ((options.robot && options.scene != "GamePlay") ||
+        (!options.robot && (options.seed || !options.matchLog.empty() || !options.screenshotDir.empty())))
+        return std::nullopt;
     return options;
+}
+
+// What a run of the table is given: the seed of its decks and its match log.
+struct TableRun {
+    std::optional<std::uint64_t> seed;
+    std::unique_ptr<std::ofstream> log;
+};
+
+std::optional<TableRun> prepareTable(const Options& options)
+{
+    TableRun run;
+    // `--scene GamePlay` starts a solo match at once, as the menu's solo
+    // action would.
+    if (options.scene == "GamePlay")
+        Callbreak::Settings::isSinglePlayer = true;
+    if (options.seed) {
+        base::Random::seedShared(*options.seed);
+        run.seed = options.seed;
+    }
+    if (!options.matchLog.empty()) {
+        run.log = std::make_unique<std::ofstream>(options.matchLog);
+        if (!*run.log) {
+            std::fprintf(stderr, "callbreak: cannot write %s\n", options.matchLog.c_str());
+            return std::nullopt;
+        }
+    }
+    return run;
+}
+
+// The robot's match is over once it has gone home; anything else is a failure.
+int robotResult(const scenes::TableRobot& robot)
+{
+    for (const std::string& path : robot.failedPictures())
+        std::fprintf(stderr, "callbreak: cannot write %s\n", path.c_str());
+    if (!robot.finished()) {
+        std::fprintf(stderr, "callbreak: the robot's match did not end (%d rounds seen)\n", robot.roundsSeen());
+        return 1;
+    }
+    return robot.failedPictures().empty() ? 0 : 1;
 }
 
 bool load(engine::Engine& engine, const Options& options)
@@ -136,9 +215,13 @@ std::optional<Platform> openPlatform(const Options& options, const std::filesyst
     return platform;
 }
 
-void startScenes(engine::Engine& engine, const scenes::SceneAssets& assets, Platform& platform)
+void startScenes(engine::Engine& engine, const scenes::SceneAssets& assets, Platform& platform, const TableRun& table)
 {
-    scenes::registerScenes(engine, assets, {platform.backend.get()});
+    scenes::Services services;
+    services.backend = platform.backend.get();
+    services.shuffleSeed = table.seed;
+    services.matchLog = table.log.get();
+    scenes::registerScenes(engine, assets, services);
     engine.addFrameService("backend", [client = platform.backend.get()] { client->processCompletions(); });
 }
 
@@ -181,16 +264,25 @@ int runHeadless(const Options& options)
         std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
         return 1;
     }
+    std::optional<TableRun> table = prepareTable(options);
+    if (!table)
+        return 1;
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    startScenes(backend.engine(), assets, *platform);
+    startScenes(backend.engine(), assets, *platform, *table);
     if (!load(backend.engine(), options))
         return 2;
-    backend.runFrames(options.frames.value_or(60));
+    std::optional<scenes::TableRobot> robot;
+    if (options.robot)
+        robot.emplace(backend.engine(), scenes::TableRobot::Options{
+                                            .capture = [&backend](const std::string& path) { return backend.screenshot(path); },
+                                            .screenshotDir = options.screenshotDir,
+                                        });
+    backend.runFrames(options.frames.value_or(options.robot ? robotFrameLimit : 60));
     if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
         std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
         return 1;
     }
-    return 0;
+    return robot ? robotResult(*robot) : 0;
 }
 
 int runWindow(const Options& options)
@@ -204,16 +296,25 @@ int runWindow(const Options& options)
         std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
         return 1;
     }
+    std::optional<TableRun> table = prepareTable(options);
+    if (!table)
+        return 1;
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    startScenes(backend.engine(), assets, *platform);
+    startScenes(backend.engine(), assets, *platform, *table);
     if (!load(backend.engine(), options))
         return 2;
+    std::optional<scenes::TableRobot> robot;
+    if (options.robot)
+        robot.emplace(backend.engine(), scenes::TableRobot::Options{
+                                            .capture = [&backend](const std::string& path) { return backend.screenshot(path); },
+                                            .screenshotDir = options.screenshotDir,
+                                        });
     backend.run(options.frames);
     if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
         std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
         return 1;
     }
-    return 0;
+    return robot ? robotResult(*robot) : 0;
 }
 
 } // namespace

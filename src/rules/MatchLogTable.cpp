@@ -62,11 +62,11 @@ void MatchLogTable::ResetSubRound(int winnerID, int hands)
 
 void MatchLogTable::UpdateScore(int rid, const std::vector<float>& scoresF, const std::vector<float>& tscoresF, bool canShow)
 {
-    lastTotals = tscoresF;
     log->score(rid, scoresF, tscoresF);
+    // The fifth score ends the match: nothing after it changes a total.
+    if (rid == CallbreakGame::maxRounds)
+        log->end(tscoresF);
     inner->UpdateScore(rid, scoresF, tscoresF, canShow);
 }
-
-void MatchLogTable::endMatch() { log->end(lastTotals); }
 
 } // namespace Callbreak

@@ -2,7 +2,8 @@
 // local host tells it, then passes every call on to the table behind it:
 // the simulator's empty table, or the game's table scene. The log is
 // written from those calls and from the host's rule engine at that moment,
-// never recomputed beside them.
+// never recomputed beside them. The match's last line follows the fifth
+// round's score.
 #pragma once
 
 #include "rules/CallbreakServer.h"
@@ -32,10 +33,6 @@ public:
     float bidSliderValue() const override { return inner->bidSliderValue(); }
     void hideScorePanel() override { inner->hideScorePanel(); }
 
-    // Writes the match's last line, with the last totals the table was told;
-    // call once the match is over.
-    void endMatch();
-
 private:
     int roundNumber() const;
     void recordPlay(int cardIndex, int id, bool isAuto);
@@ -44,7 +41,6 @@ private:
     MatchLog* log;
     const CallbreakServer* host = nullptr;
     int dealtRound = 0; // the last round whose deal has been logged
-    std::vector<float> lastTotals;
 };
 
 } // namespace Callbreak

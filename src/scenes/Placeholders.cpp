@@ -45,14 +45,6 @@ void buildMenuPlaceholder(Node& root, const SceneAssets& assets)
     });
 }
 
-void buildTablePlaceholder(Node& root, const SceneAssets& assets)
-{
-    placeAudioController(root, assets);
-    title(root, assets, "Table");
-    Node& home = button(root, assets, "Home", "Home", {0, -40});
-    home.button->onClick.addListener([&root] { root.engine()->loadScene(menuScene); });
-}
-
 void buildLobbyPlaceholder(Node& root, const SceneAssets& assets)
 {
     placeAudioController(root, assets);

@@ -1,6 +1,6 @@
 // Stand-ins for the scenes whose controllers are still to come, so that
 // the scene numbers hold from now on: the start screen goes straight on to
-// the menu, the menu offers a solo match, the table and the lobby lead back.
+// the menu, the menu offers a solo match, the lobby leads back.
 #pragma once
 
 #include "scenes/Scenes.h"
@@ -9,7 +9,6 @@ namespace scenes {
 
 void buildStartPlaceholder(engine::Node& root, const SceneAssets& assets);
 void buildMenuPlaceholder(engine::Node& root, const SceneAssets& assets);
-void buildTablePlaceholder(engine::Node& root, const SceneAssets& assets);
 void buildLobbyPlaceholder(engine::Node& root, const SceneAssets& assets);
 
 } // namespace scenes

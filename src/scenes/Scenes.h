@@ -6,6 +6,15 @@
 #include "engine/sdl/Art.h"
 #include "scenes/Sounds.h"
 
+#include <cstdint>
+#include <optional>
+#include <ostream>
+
+namespace Callbreak {
+class MatchAds;
+class TableAccount;
+} // namespace Callbreak
+
 namespace scenes {
 
 // The scenes by build number. Every way out of the table loads the menu
@@ -27,6 +36,15 @@ struct SceneAssets {
 // where that is). Null where a program runs without it.
 struct Services {
     backend::BackendClient* backend = nullptr;
+    // The interstitial between rounds; none: no advertisements.
+    Callbreak::MatchAds* ads = nullptr;
+    // The signed-in player's account as the table sees it; none: a guest
+    // kept in memory.
+    Callbreak::TableAccount* account = nullptr;
+    // Seeds the solo match's decks, for a match that can be played again.
+    std::optional<std::uint64_t> shuffleSeed;
+    // Where the solo match's log is written; none: no log.
+    std::ostream* matchLog = nullptr;
 };
 
 // Draws the art and synthesises the sounds.

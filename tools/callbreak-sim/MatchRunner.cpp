@@ -42,8 +42,6 @@ MatchResult playMatch(const MatchSetup& setup, MatchLog* log)
     result.finished = over();
     if (!result.finished)
         base::Log::write("simulated match stalled after ", result.frames, " frames");
-    else if (logged)
-        logged->endMatch();
 
     for (const Player& player : host.playersList)
         result.names.push_back(player.name);

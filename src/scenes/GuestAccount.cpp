@@ -1,0 +1,17 @@
+#include "scenes/GuestAccount.h"
+
+#include "base/Log.h"
+
+namespace scenes {
+
+GuestAccount::GuestAccount()
+{
+    profile.name = "You";
+    profile.avatarId = 0;
+}
+
+void GuestAccount::SaveData() { base::Log::write("guest profile: kept in memory only"); }
+
+void GuestAccount::LogEvent(std::string_view name) { base::Log::write("analytics (not sent for a guest): ", name); }
+
+} // namespace scenes

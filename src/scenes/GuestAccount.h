@@ -1,0 +1,23 @@
+// The account the table uses until the sign-in controller provides the
+// signed-in one: a guest profile held in memory, saved nowhere.
+#pragma once
+
+#include "table/TableAccount.h"
+
+namespace scenes {
+
+class GuestAccount final : public Callbreak::TableAccount {
+public:
+    GuestAccount();
+
+    Callbreak::User& user() override { return profile; }
+    std::string sessionToken() const override { return {}; }
+    void SaveData() override;
+    void LogEvent(std::string_view name) override;
+    void CheckIntenet() override {}
+
+private:
+    Callbreak::User profile;
+};
+
+} // namespace scenes
