@@ -54,11 +54,16 @@ std::vector<int> legalCards(std::span<const int> hand, std::optional<int> ledSui
     return legal;
 }
 
+bool takesOver(int card, int winning)
+{
+    return Card(winning).CompareTo(Card(card)) == -1;
+}
+
 std::size_t trickWinner(std::span<const int> cards)
 {
     std::size_t winner = 0;
     for (std::size_t k = 1; k < cards.size(); ++k)
-        if (Card(cards[winner]).CompareTo(Card(cards[k])) == -1)
+        if (takesOver(cards[k], cards[winner]))
             winner = k;
     return winner;
 }

@@ -27,10 +27,15 @@ std::optional<Refusal> checkPlay(std::span<const int> hand, std::optional<int> l
 // The cards of `hand` that checkPlay allows, in the hand's order.
 std::vector<int> legalCards(std::span<const int> hand, std::optional<int> ledSuit);
 
+// Whether `card`, played after `winning` (the card taking the trick so far),
+// takes the trick over: a higher card of the same suit, or a spade over a
+// card that is not a spade (Card::CompareTo).
+bool takesOver(int card, int winning);
+
 // The position in `cards` (a trick in play order, the led card first, at
 // least one card) of the card that takes it: the highest spade, else the
 // highest card of the suit led. Each card is compared with the winner so
-// far by Card::CompareTo.
+// far by takesOver.
 std::size_t trickWinner(std::span<const int> cards);
 
 // A round's score in 32-bit floats: float(tricks - bid) * 0.1f + float(bid)

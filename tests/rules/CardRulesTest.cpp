@@ -61,6 +61,11 @@ TEST(CardRules, TrickGoesToTheHighestSpadeElseTheHighestOfTheSuitLed)
     };
     for (const Case& c : cases)
         EXPECT_EQ(trickWinner(c.cards), c.winner) << c.why;
+    EXPECT_TRUE(takesOver(spades(2), hearts(14))) << "any spade over a side card";
+    EXPECT_TRUE(takesOver(hearts(10), hearts(9)));
+    EXPECT_FALSE(takesOver(clubs(14), diamonds(2))) << "an off-suit card that is not a spade never takes over";
+    EXPECT_FALSE(takesOver(hearts(9), hearts(9)));
+    EXPECT_FALSE(takesOver(hearts(14), spades(2))) << "a side card never beats a spade";
 }
 
 TEST(CardRules, AutomaticCardIsTheLastDealtOfTheRightSuit)

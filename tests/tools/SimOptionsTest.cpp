@@ -15,11 +15,12 @@ TEST(SimOptions, Defaults)
     EXPECT_EQ(options.frameSeconds, 0.5f);
     EXPECT_TRUE(options.logPath.empty());
     EXPECT_FALSE(options.quiet);
+    EXPECT_FALSE(options.smartSeats) << "solo matches through the host";
 }
 
 TEST(SimOptions, ReadsEveryOption)
 {
-    auto parsed = parseSimOptions({"--matches", "2000", "--seed", "18446744073709551615", "--log", "m.log", "--frame", "0.016", "--quiet"});
+    auto parsed = parseSimOptions({"--matches", "2000", "--seed", "18446744073709551615", "--log", "m.log", "--frame", "0.016", "--quiet", "--smart-seats", "0"});
     ASSERT_TRUE(std::holds_alternative<SimOptions>(parsed));
     const auto& options = std::get<SimOptions>(parsed);
     EXPECT_EQ(options.matches, 2000);
@@ -27,6 +28,7 @@ TEST(SimOptions, ReadsEveryOption)
     EXPECT_EQ(options.logPath, "m.log");
     EXPECT_EQ(options.frameSeconds, 0.016f);
     EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.smartSeats, 0);
 }
 
 TEST(SimOptions, RefusesBadInputWithAClearMessage)
@@ -48,6 +50,9 @@ TEST(SimOptions, RefusesBadInputWithAClearMessage)
         {{"--matches"}, "needs a value"},
         {{"--log", ""}, "file name"},
         {{"--turbo"}, "unknown option"},
+        {{"--smart-seats", "5"}, "from 0 to 4"},
+        {{"--smart-seats", "-1"}, "from 0 to 4"},
+        {{"--smart-seats", "two"}, "from 0 to 4"},
     };
     for (const Case& c : cases) {
         auto parsed = parseSimOptions(c.arguments);

@@ -14,6 +14,9 @@ const char* const simUsage =
     "  --seed S          seed for a reproducible run: the same seed plays the same matches\n"
     "  --log FILE        write the match log, one JSON object per line\n"
     "  --frame SECONDS   simulated frame step, above 0 and under 1 (default 0.5)\n"
+    "  --smart-seats N   instead: N smart computer players (0-4, seat 1 first) against\n"
+    "                    solo computer players in the other seats, with no host or\n"
+    "                    clock; prints each seat's share of wins and mean round score\n"
     "  --quiet           print only the closing summary line\n"
     "  --help            show this text\n";
 
@@ -47,7 +50,7 @@ std::variant<SimOptions, OptionsError> parseSimOptions(const std::vector<std::st
             options.quiet = true;
             continue;
         }
-        if (flag != "--matches" && flag != "--seed" && flag != "--log" && flag != "--frame")
+        if (flag != "--matches" && flag != "--seed" && flag != "--log" && flag != "--frame" && flag != "--smart-seats")
             return OptionsError{"unknown option '" + flag + "' (see --help)"};
         if (i + 1 >= arguments.size())
             return OptionsError{flag + " needs a value (see --help)"};
@@ -65,6 +68,11 @@ std::variant<SimOptions, OptionsError> parseSimOptions(const std::vector<std::st
             if (value.empty())
                 return OptionsError{"--log needs a file name"};
             options.logPath = value;
+        } else if (flag == "--smart-seats") {
+            int seats = 0;
+            if (!parseWhole(value, seats) || seats < 0 || seats > 4)
+                return OptionsError{"--smart-seats must be a whole number from 0 to 4, not '" + value + "'"};
+            options.smartSeats = seats;
         } else {
             if (!parseSeconds(value, options.frameSeconds))
                 return OptionsError{"--frame must be a number of seconds, not '" + value + "'"};

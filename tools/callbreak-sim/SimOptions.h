@@ -16,6 +16,9 @@ struct SimOptions {
     bool quiet = false;
     float frameSeconds = 0.5f;
     bool help = false;
+    // Play on the match state machine with this many smart computer players
+    // (seat 1 first) against solo computer players, instead of solo matches.
+    std::optional<int> smartSeats;
 };
 
 struct OptionsError {
