@@ -1,13 +1,18 @@
 // Starting and stopping the two halves of callbreak-server in one process.
 #include "CombinedServer.h"
 
+#include "server/callbreak/CallbreakExtension.h"
+
 #include <asio/post.hpp>
 
 namespace serverapp {
 
-CombinedServer::CombinedServer(backendserver::ServerOptions backend, gameserver::GameServiceOptions gameServer)
-    : backendOptions(std::move(backend)), gameOptions(std::move(gameServer)), backendHalf(backendOptions)
+CombinedServer::CombinedServer(backendserver::ServerOptions backend, gameserver::GameServiceOptions gameServer,
+                               callbreakroom::CallbreakSettings rooms)
+    : backendOptions(std::move(backend)), gameOptions(std::move(gameServer)), roomSettings(std::move(rooms)), backendHalf(backendOptions)
 {
+    if (!roomSettings.matchLogDir.empty())
+        matchLogs = std::make_unique<callbreakroom::MatchLogFiles>(roomSettings.matchLogDir);
 }
 
 CombinedServer::~CombinedServer() { stop(); }
@@ -30,6 +35,7 @@ bool CombinedServer::start(std::string& error)
     }
     const bool acceptAnyLogin = gameOptions.acceptAnyLogin;
     game = std::make_unique<gameserver::GameService>(io, gameOptions, acceptAnyLogin ? nullptr : logins.get());
+    callbreakroom::registerCallbreak(game->server(), roomSettings, matchLogs.get());
     if (std::string gameError = game->start(); !gameError.empty()) {
         error = gameError;
         game.reset();

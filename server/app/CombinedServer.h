@@ -1,7 +1,7 @@
 // The game server and the backend of callbreak-server running together in
 // one process: storage and the backend's HTTP service, the game server with
-// its tunnel in front of the backend on the HTTP port, and logins checked
-// against the backend's sessions. The game server's loop runs on a thread of
+// its tunnel in front of the backend on the HTTP port and its Callbreak room
+// extension, and logins checked against the backend's sessions. The game server's loop runs on a thread of
 // its own. callbreak-server runs one until a signal; the game runs one for a
 // player with no server.
 #pragma once
@@ -9,6 +9,8 @@
 #include "BackendLoginVerifier.h"
 #include "backend/BackendProgram.h"
 #include "backend/ServerOptions.h"
+#include "server/callbreak/CallbreakSettings.h"
+#include "server/callbreak/MatchLogFiles.h"
 #include "server/game/GameService.h"
 
 #include <asio/io_context.hpp>
@@ -22,7 +24,8 @@ namespace serverapp {
 
 class CombinedServer {
 public:
-    CombinedServer(backendserver::ServerOptions backendOptions, gameserver::GameServiceOptions gameOptions);
+    CombinedServer(backendserver::ServerOptions backendOptions, gameserver::GameServiceOptions gameOptions,
+                   callbreakroom::CallbreakSettings roomSettings = {});
     // Stops what runs.
     ~CombinedServer();
     CombinedServer(const CombinedServer&) = delete;
@@ -45,6 +48,8 @@ public:
 private:
     backendserver::ServerOptions backendOptions;
     gameserver::GameServiceOptions gameOptions;
+    callbreakroom::CallbreakSettings roomSettings;
+    std::unique_ptr<callbreakroom::MatchLogFiles> matchLogs; // none without a match log folder
     backendserver::BackendProgram backendHalf;
     std::unique_ptr<BackendLoginVerifier> logins;
     asio::io_context io;

@@ -1,10 +1,11 @@
-// callbreak-server: the game server and the backend in one process. Parses
-// both halves' flags, opens storage, starts HTTP and the game server, and
-// runs until SIGINT or SIGTERM.
+// callbreak-server: the game server, with its Callbreak rooms, and the
+// backend in one process. Parses the flags of each, opens storage, starts
+// HTTP and the game server, and runs until SIGINT or SIGTERM.
 #include "CombinedServer.h"
 #include "backend/BackendProgram.h"
 #include "backend/ServerOptions.h"
 #include "base/Log.h"
+#include "server/callbreak/CallbreakFlags.h"
 #include "server/game/GameService.h"
 
 #include <csignal>
@@ -12,17 +13,20 @@
 
 int main(int argc, char** argv)
 {
-    // The game server takes its flags; the rest, in order, are the backend's.
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // The Callbreak rooms take their flags, the game server its own; the
+    // rest, in order, are the backend's.
+    const callbreakroom::ParsedCallbreakFlags roomFlags = callbreakroom::parseCallbreakFlags({argv + 1, argv + argc});
+    std::vector<std::string_view> arguments(roomFlags.rest.begin(), roomFlags.rest.end());
     gameserver::ParsedFlags gameFlags = gameserver::parseGameServerFlags(arguments);
     if (gameFlags.help) {
-        std::cout << backendserver::serverHelpText() << "\n" << gameserver::gameServerUsage();
+        std::cout << backendserver::serverHelpText() << "\n" << gameserver::gameServerUsage() << "\n" << callbreakroom::callbreakUsage();
         return 0;
     }
-    if (!gameFlags.error.empty()) {
-        std::cerr << "callbreak-server: " << gameFlags.error << "\n";
-        return 2;
-    }
+    for (const std::string& error : {roomFlags.error, gameFlags.error})
+        if (!error.empty()) {
+            std::cerr << "callbreak-server: " << error << "\n";
+            return 2;
+        }
     // One certificate serves both: the game connection's encryption upgrade and HTTPS.
     std::vector<std::string> backendArguments{argv[0]};
     const auto& config = gameFlags.options.config;
@@ -58,7 +62,7 @@ int main(int argc, char** argv)
         return backendHalf.runCommand(std::cout, std::cerr);
     }
 
-    serverapp::CombinedServer server(parsed.options, std::move(gameFlags.options));
+    serverapp::CombinedServer server(parsed.options, std::move(gameFlags.options), roomFlags.settings);
     std::string error;
     if (!server.start(error)) {
         std::cerr << "callbreak-server: " << error << "\n";

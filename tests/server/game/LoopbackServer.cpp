@@ -78,13 +78,15 @@ ServerConfig LoopbackServer::testConfig()
     return config;
 }
 
-LoopbackServer::LoopbackServer(ServerConfig config) : work(asio::make_work_guard(io))
+LoopbackServer::LoopbackServer(ServerConfig config, const std::function<void(GameServer&)>& registerMore) : work(asio::make_work_guard(io))
 {
     server = std::make_unique<GameServer>(io, std::move(config), tokens);
     server->registerExtension(std::string(EchoExtension::id), std::string(EchoExtension::className),
                               [](RoomContext& room) { return std::make_unique<EchoExtension>(room); });
     server->registerExtension("Journal", "Journal", [this](RoomContext& room) { return std::make_unique<JournalExtension>(room, extensionJournal); });
     server->registerExtension("Broken", "Broken", [](RoomContext&) -> std::unique_ptr<RoomExtension> { throw std::runtime_error("cannot start"); });
+    if (registerMore)
+        registerMore(*server);
     std::string error = server->start();
     EXPECT_EQ(error, "");
     boundPort = server->port();

@@ -70,7 +70,8 @@ class LoopbackServer {
 public:
     static ServerConfig testConfig();
 
-    explicit LoopbackServer(ServerConfig config = testConfig());
+    // `registerMore` registers further extensions before the server starts.
+    explicit LoopbackServer(ServerConfig config = testConfig(), const std::function<void(GameServer&)>& registerMore = {});
     ~LoopbackServer();
 
     std::uint16_t port() const { return boundPort; }
