@@ -57,6 +57,7 @@ struct Table {
         if (command == "mycards") {
             hand = params.GetIntArray("cards").value_or(std::vector<int>{});
             dealt.push_back(hand);
+            playing = true;
             ParamObject bid;
             bid.PutInt("bet", 3);
             bid.PutInt("id", playerId);
@@ -96,10 +97,7 @@ struct Table {
 class OnlineMatch : public ::testing::Test {
 protected:
     OnlineMatch()
-        : server(LoopbackServer::testConfig(), [this](gameserver::GameServer& game) {
-              game.registerExtension(std::string(callbreakroom::CallbreakExtension::id), std::string(callbreakroom::CallbreakExtension::className),
-                                     [this](gameserver::RoomContext& room) { return std::make_unique<callbreakroom::CallbreakExtension>(room, settings); });
-          })
+        : server(LoopbackServer::testConfig(), [this](gameserver::GameServer& game) { callbreakroom::registerCallbreak(game, settings, nullptr); })
     {
     }
 
@@ -190,7 +188,7 @@ TEST_F(OnlineMatch, TwoPlayersAndComputerPlayersPlayFiveRoundsInOrder)
 
 TEST_F(OnlineMatch, APlayerWhoLeavesMidRoundComesBackToItsSeat)
 {
-    settings.turnDeadline = 1s; // the held seat's turns pass sooner
+    settings.turnDeadline = 200ms; // the held seat's turns pass sooner
     Table& alice = seat("alice");
     Table& bob = seat("bob", roomId);
     allReady();
