@@ -5,6 +5,7 @@
 
 #include "MatchAudit.h"
 #include "rules/CardRules.h"
+#include "rules/SmartStrategy.h"
 
 #include <filesystem>
 #include <fstream>
@@ -183,7 +184,8 @@ TEST_F(CallbreakRoom, DeadlinesBidAndPlayForAPersonAndComputerPlayersThink)
     room.advance(1ms);
     ASSERT_EQ(sent(1, "bet").size(), 1U);
     EXPECT_EQ(sent(1, "bet")[0].GetInt("t"), 1);
-    EXPECT_EQ(sent(1, "bet")[0].GetInt("bet"), Callbreak::SoloBotStrategy::bid);
+    const int bidMade = sent(1, "bet")[0].GetInt("bet").value_or(-1);
+    EXPECT_TRUE(bidMade >= Callbreak::SmartStrategy::lowestBid && bidMade <= Callbreak::highestBid) << bidMade;
     room.advance(settings.computerThink * 3 - 1ms);
     EXPECT_EQ(sent(1, "bet").size(), 3U);
     room.advance(1ms);
@@ -198,7 +200,7 @@ TEST_F(CallbreakRoom, DeadlinesBidAndPlayForAPersonAndComputerPlayersThink)
     const int played = sent(1, "autoMove")[0].GetInt("card").value();
     EXPECT_EQ(sent(1, "autoMove")[0].GetInt("t"), 1);
     const auto held = cardsOf(1);
-    EXPECT_EQ(played, Callbreak::automaticCard(held, std::nullopt));
+    EXPECT_NE(std::find(held.begin(), held.end(), played), held.end()) << "a card of its own hand, led for it";
     room.advance(settings.computerThink * 3);
     EXPECT_EQ(sent(1, "autoMove").size(), 4U) << "computer players' cards come as autoMove";
     ASSERT_EQ(sent(1, "handWinner").size(), 1U);
