@@ -1,0 +1,308 @@
+// The connection, the login, the quick match and the keep-alive of the
+// menu's online controller. The private rooms are in PrivateRooms.cpp.
+#include "online/LoginController.h"
+
+#include "base/Log.h"
+#include "engine/Engine.h"
+#include "online/ConnectionHolder.h"
+#include "online/FriendsRoomView.h"
+#include "online/GameRooms.h"
+#include "online/OnlineAccount.h"
+#include "online/OnlineMenu.h"
+#include "online/Settings.h"
+
+namespace Callbreak {
+
+using net::EventKind;
+
+void LoginController::onCreate()
+{
+    instance = this;
+    engine().runInBackground = true;
+    enableLoginUI(true);
+    // A failed connection reloaded this scene: the error it set is shown
+    // here, where the player can read it.
+    if (!carriedError.empty()) {
+        setError(carriedError);
+        carriedError.clear();
+    }
+}
+
+void LoginController::onDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void LoginController::onUpdate()
+{
+    if (client)
+        client->ProcessEvents();
+    if (roomWait) {
+        *roomWait -= engine().time().deltaTime;
+        if (*roomWait < 0)
+            roomNotOpened();
+    }
+    if (client && Settings::isPrivateRoom)
+        keepAlive();
+}
+
+void LoginController::keepAlive()
+{
+    if (idleTimer >= 0)
+        idleTimer -= engine().time().deltaTime;
+    if (idleTimer < 0) {
+        idleTimer = keepAliveSeconds;
+        net::ParamObject message;
+        message.PutInt("x", 0);
+        client->SendObjectMessage(message);
+    }
+}
+
+void LoginController::OnLoginButtonClick(int Lobbyid)
+{
+    if (account == nullptr)
+        return;
+    if (account->user().chips < CheckEntryFee(Lobbyid)) {
+        if (coinPopUp)
+            coinPopUp->setActive(true);
+        return;
+    }
+    account->LogEvent("Room_Select", {{"id", Lobbyid}});
+    if (menuController != nullptr)
+        menuController->PlayClick();
+    enableLoginUI(false);
+    Settings::roomType = Lobbyid;
+    Settings::isSinglePlayer = false;
+
+    net::ClientConfig config;
+    config.host = Settings::ipAddress;
+    config.port = static_cast<std::uint16_t>(Settings::port);
+    config.zone = Settings::zone;
+    config.debug = false;
+    config.useTunnelFallback = true;
+    config.httpPort = static_cast<std::uint16_t>(Settings::httpPort);
+    config.tlsCaFile = trustedCertificate;
+
+    client = std::make_shared<net::Client>();
+    addHandlers(*client);
+    client->Connect(config);
+}
+
+void LoginController::addHandlers(net::Client& target)
+{
+    auto bind = [this](void (LoginController::*handler)(const net::Event&)) {
+        return [this, handler](const net::Event& event) { (this->*handler)(event); };
+    };
+    target.AddEventListener(EventKind::Connection, bind(&LoginController::OnConnection));
+    target.AddEventListener(EventKind::ConnectionLost, bind(&LoginController::OnConnectionLost));
+    target.AddEventListener(EventKind::ExtensionResponse, bind(&LoginController::OnExtensionResponse));
+    target.AddEventListener(EventKind::CryptoInit, bind(&LoginController::OnCryptoInit));
+    target.AddEventListener(EventKind::Login, bind(&LoginController::OnLogin));
+    target.AddEventListener(EventKind::RoomJoin, bind(&LoginController::OnRoomJoin));
+    target.AddEventListener(EventKind::RoomJoinError, bind(&LoginController::OnRoomJoinError));
+    target.AddEventListener(EventKind::LoginError, bind(&LoginController::OnLoginError));
+    target.AddEventListener(EventKind::SocketError, bind(&LoginController::OnSocketError));
+    target.AddEventListener(EventKind::RoomAdd, bind(&LoginController::OnRoomCreate));
+    target.AddEventListener(EventKind::RoomCreationError, bind(&LoginController::FriendsRoomCreateError));
+    target.AddEventListener(EventKind::UserEnterRoom, bind(&LoginController::OnUserEnterRoom));
+    target.AddEventListener(EventKind::UserExitRoom, bind(&LoginController::OnUserExitRoom));
+}
+
+void LoginController::OnSinglePlay()
+{
+    if (menuController != nullptr)
+        menuController->RequestSoloBanner();
+    logEvent("Single_Player");
+    if (menuController != nullptr)
+        menuController->PlayClick();
+    Settings::isSinglePlayer = true;
+    engine().loadScene(tableScene);
+}
+
+void LoginController::ClosePopUp()
+{
+    setError("");
+    if (coinPopUp)
+        coinPopUp->setActive(false);
+    if (menuController != nullptr) {
+        menuController->ShowInterstitial();
+        menuController->PlayClick();
+    }
+}
+
+void LoginController::Disconnect()
+{
+    if (client && client->IsConnected()) {
+        LeavePrivateRoom();
+        client->Disconnect();
+    }
+}
+
+void LoginController::enableLoginUI(bool enable)
+{
+    if (loginButton && loginButton->button)
+        loginButton->button->interactable = enable;
+}
+
+void LoginController::reset()
+{
+    if (client)
+        client->RemoveAllEventListeners();
+    enableLoginUI(true);
+}
+
+void LoginController::login()
+{
+    // The password is the backend session token: the server lets the
+    // account id in only with a live session of that account.
+    client->Login(ownLoginNameFromProfile(), account != nullptr ? account->sessionToken() : std::string());
+}
+
+void LoginController::OnConnection(const net::Event& event)
+{
+    if (event.params.GetBool("success").value_or(false)) {
+        ConnectionHolder::SetConnection(engine(), client);
+        if (useEncryption)
+            client->InitCrypto();
+        else
+            login();
+        return;
+    }
+    reset();
+    setError("Connection failed !");
+    carriedError = "Connection failed !";
+    engine().loadScene(menuScene);
+}
+
+void LoginController::OnCryptoInit(const net::Event& event)
+{
+    if (event.params.GetBool("success").value_or(false))
+        base::Log::write("Encryption initialized successfully");
+    else
+        base::Log::write("Encryption initialization failed: ", event.params.GetUtfString("errorMessage").value_or(""));
+    login();
+}
+
+void LoginController::OnLogin(const net::Event&)
+{
+    if (Settings::roomType < Settings::privateRoomType) {
+        JoinRandomRoom();
+        return;
+    }
+    if (creatingRoom)
+        FriendsRoomCreate();
+    else if (auto code = parseRoomCode(friendsRoom != nullptr ? friendsRoom->joinCode() : ""))
+        FriendsRoomJoin(*code);
+    else
+        OnRoomJoinError({});
+}
+
+void LoginController::OnLoginError(const net::Event& event)
+{
+    client->Disconnect();
+    reset();
+    setError("Login failed: " + event.params.GetUtfString("errorMessage").value_or(""));
+}
+
+void LoginController::OnSocketError(const net::Event& event)
+{
+    base::Log::write("socket error: ", event.params.GetUtfString("errorMessage").value_or(""));
+}
+
+void LoginController::OnRoomCreate(const net::Event&) {}
+
+void LoginController::OnUserEnterRoom(const net::Event& event)
+{
+    base::Log::write("user entered the room: ", event.user ? event.user->name : std::string());
+}
+
+void LoginController::OnConnectionLost(const net::Event& event)
+{
+    reset();
+    const std::string reason = event.params.GetUtfString("reason").value_or("unknown");
+    if (reason == net::protocol::reasonManual)
+        return;
+    setError("Connection lost");
+    if (reason != net::protocol::reasonIdle)
+        return;
+    alert("ALERT!!", "you have been removed for being idle...", true);
+    logEvent("Kicked_For_Idle");
+    EnteredPlayerList.clear();
+    if (friendsRoom != nullptr) {
+        friendsRoom->resetPrivateRoomUI();
+        friendsRoom->CloseFriendsRoomPanel();
+    }
+}
+
+void LoginController::JoinRandomRoom()
+{
+    if (auto room = firstQuickSeat(client->RoomList(), Settings::roomType)) {
+        client->JoinRoom(room->id);
+        return;
+    }
+    OnStartNewGameButtonClick();
+}
+
+void LoginController::OnStartNewGameButtonClick()
+{
+    const auto lastRoom = client->LastJoinedRoom();
+    client->CreateRoom(gameRoomSettings(gameRoomName(roomNameNumber(), ownLoginNameFromProfile(), Settings::roomType)),
+                       true, lastRoom ? std::optional(lastRoom->id) : std::nullopt);
+}
+
+void LoginController::OnRoomJoin(const net::Event& event)
+{
+    if (!event.room || !event.room->isGame) {
+        base::Log::write("joined a room that is not a game room: ", event.room ? event.room->name : std::string());
+        return;
+    }
+    if (Settings::roomType < Settings::privateRoomType)
+        StartGame();
+    else
+        privateRoomEntered();
+}
+
+void LoginController::StartGame()
+{
+    reset();
+    roomWait.reset();
+    if (account != nullptr) {
+        account->user().chips -= CheckEntryFee(Settings::roomType);
+        account->SaveData();
+    }
+    engine().loadScene(tableScene);
+}
+
+void LoginController::setError(const std::string& text)
+{
+    if (errorText && errorText->text)
+        errorText->text->text = text;
+}
+
+void LoginController::alert(const std::string& title, const std::string& message, bool showClose)
+{
+    roomWait.reset();
+    if (menuController != nullptr)
+        menuController->ShowAlert(title, message, showClose);
+}
+
+void LoginController::logEvent(const std::string& name)
+{
+    if (account != nullptr)
+        account->LogEvent(name);
+}
+
+std::string LoginController::ownLoginNameFromProfile() const
+{
+    return account != nullptr ? account->user().userId : std::string();
+}
+
+std::string LoginController::ownLoginName() const
+{
+    return client && client->MySelf() ? client->MySelf()->name : std::string();
+}
+
+std::string LoginController::ownDisplayName() const { return account != nullptr ? account->user().name : std::string(); }
+
+} // namespace Callbreak
