@@ -8,6 +8,9 @@
 #include "backend/BackendClient.h"
 #include "backend/HttpTransport.h"
 #include "engine/EngineFixture.h"
+#include "online/ConnectionHolder.h"
+#include "online/FriendsRoomView.h"
+#include "online/LoginController.h"
 #include "online/OnlineAccount.h"
 #include "online/OnlineMenu.h"
 #include "online/Settings.h"
@@ -104,6 +107,10 @@ protected:
         game.config.connectionThreads = 1;
         game.config.tlsCertificateFile = certificate;
         game.config.tlsKeyFile = key;
+        // With a certificate the HTTP port speaks HTTPS, which the guests'
+        // sign-in here does not; such a server lets any login in instead.
+        anyLogin = !certificate.empty();
+        game.acceptAnyLogin = game.acceptAnyLogin || anyLogin;
         server = std::make_unique<serverapp::CombinedServer>(backend, game);
         std::string error;
         ASSERT_TRUE(server->start(error)) << error;
@@ -112,8 +119,32 @@ protected:
         Settings::httpPort = server->httpPort();
     }
 
+    // The menu scene "Login" with the online controller and the waiting
+    // room, wired to the recording menu and account, and an empty
+    // "GamePlay"; the menu is loaded.
+    void loadMenu(bool useEncryption = false, std::string trustedCertificate = {})
+    {
+        menuEncryption = useEncryption;
+        menuCertificate = std::move(trustedCertificate);
+        if (!scenesRegistered) {
+            engine.registerScene(LoginController::menuScene, [this](engine::Node& root) { buildMenu(root); });
+            engine.registerScene(LoginController::tableScene, [](engine::Node&) {});
+            scenesRegistered = true;
+        }
+        engine.loadScene(LoginController::menuScene);
+    }
+    LoginController& login() { return *LoginController::instance; }
+    FriendsRoomView& room() { return *engine.findObject("Controller")->getController<FriendsRoomView>(); }
+    engine::Node& widget(std::string_view name) { return *engine.findObject(name); }
+    std::string textOf(std::string_view name) { return widget(name).text->text; }
+    engine::Node& seat(int index) { return widget("Seats").child(static_cast<std::size_t>(index)); }
+    std::string seatName(int index) { return seat(index).child(2).child(0).text->text; }
+    bool readyMarkShown(int index) { return seat(index).child(3).activeSelf(); }
+    bool inTable() { return engine.activeSceneName() == LoginController::tableScene; }
+
     void TearDown() override
     {
+        ConnectionHolder::SetConnection(engine, nullptr);
         server.reset();
         std::filesystem::remove_all(folder);
         Settings::roomType = 0;
@@ -124,6 +155,8 @@ protected:
     // A guest account of the server's backend, signed in.
     Guest guest()
     {
+        if (anyLogin)
+            return {"guest" + std::to_string(++guests), "any"};
         backend::BackendClient client(std::make_unique<backend::HttpTransport>(
             "http://127.0.0.1:" + std::to_string(server->httpPort())));
         std::optional<backend::Outcome<backend::CurrentUser>> outcome;
@@ -182,6 +215,63 @@ protected:
             engine.step();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
+    }
+
+
+private:
+    bool anyLogin = false;
+    int guests = 0;
+    bool scenesRegistered = false;
+    bool menuEncryption = false;
+    std::string menuCertificate;
+
+    void buildMenu(engine::Node& root)
+    {
+        engine::Node& loginButton = root.addChild("LoginButton");
+        loginButton.button = std::make_unique<engine::Button>();
+        engine::Node& errorText = root.addChild("ErrorText");
+        errorText.text = std::make_unique<engine::Text>();
+        engine::Node& popup = root.addChild("CoinPopUp");
+        popup.setActive(false);
+
+        engine::Node& panel = root.addChild("FriendsRoomPanel");
+        panel.setActive(false);
+        engine::Node& seats = panel.addChild("Seats");
+        for (int i = 0; i < 4; ++i) {
+            engine::Node& one = seats.addChild("Seat" + std::to_string(i));
+            one.addChild("Frame");
+            one.addChild("Picture").image = std::make_unique<engine::Image>();
+            one.addChild("NameHolder").addChild("Name").text = std::make_unique<engine::Text>();
+            one.addChild("ReadyMark").setActive(false);
+            one.setActive(false);
+        }
+        panel.addChild("JoinedLog").text = std::make_unique<engine::Text>();
+        panel.addChild("RoomCode").text = std::make_unique<engine::Text>();
+        panel.addChild("ReadyButton").button = std::make_unique<engine::Button>();
+        panel.addChild("StartButton").setActive(false);
+        engine::Node& code = root.addChild("JoinCode");
+        code.inputField = std::make_unique<engine::InputField>();
+
+        engine::Node& holder = root.addChild("Controller");
+        auto& view = holder.addController<FriendsRoomView>();
+        view.FriendsRoomPanel = panel;
+        view.playWithFriendsAvatars = seats;
+        view.playerJoindText = *panel.find("JoinedLog");
+        view.roomCodeShareText = *panel.find("RoomCode");
+        view.joinRoomCodeText = code;
+        view.privateGameReadyButton = *panel.find("ReadyButton");
+        view.privateGameStartButton = *panel.find("StartButton");
+        view.account = &account;
+        view.menu = &menu;
+        auto& controller = holder.addController<LoginController>();
+        controller.loginButton = loginButton;
+        controller.errorText = errorText;
+        controller.coinPopUp = popup;
+        controller.menuController = &menu;
+        controller.account = &account;
+        controller.friendsRoom = &view;
+        controller.useEncryption = menuEncryption;
+        controller.trustedCertificate = menuCertificate;
     }
 };
 

@@ -1,0 +1,340 @@
+// The menu's online controller against a real callbreak-server on loopback:
+// the entry-fee gate, connecting with and without encryption, the login,
+// the quick seat and the hand-over to the table, the ways a connection ends,
+// and the keep-alive.
+#include "OnlineFixture.h"
+
+#include "base/Log.h"
+#include "online/GameRooms.h"
+
+namespace Callbreak::testing {
+namespace {
+
+using net::EventKind;
+
+class LoginControllerTest : public OnlineFixture {
+protected:
+    // Another player's room, created and joined; its id.
+    std::int32_t roomOf(gameserver::testing::TestClient& owner, const std::string& name)
+    {
+        owner.client.CreateRoom(gameserver::testing::roomSettings(name, 4, ""));
+        auto joined = owner.waitFor(EventKind::RoomJoin);
+        EXPECT_TRUE(joined && joined->room);
+        return joined && joined->room ? joined->room->id : -1;
+    }
+    // Waits until the menu's own client is logged in.
+    bool loggedIn()
+    {
+        return pumpUntil([&] { return login().client && login().client->MySelf().has_value(); });
+    }
+};
+
+TEST_F(LoginControllerTest, TheEntryFeeGateLetsInExactlyTheFeeAndPrivateRoomsAlways)
+{
+    struct Case {
+        int chips;
+        int table;
+        bool connects;
+    };
+    const Case cases[] = {
+        {250, 0, true}, {249, 0, false}, {500, 1, true}, {499, 1, false},
+        {1000, 2, true}, {999, 2, false}, {3000, 3, true}, {2999, 3, false},
+        {0, 100, true},
+    };
+    startServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chips " + std::to_string(c.chips) + " table " + std::to_string(c.table));
+        account = RecordingAccount{};
+        menu = RecordingMenu{};
+        signInPlayer(c.chips);
+        loadMenu();
+        frames(1);
+        login().OnLoginButtonClick(c.table);
+        EXPECT_EQ(widget("CoinPopUp").activeSelf(), !c.connects);
+        EXPECT_EQ(login().client != nullptr, c.connects);
+        EXPECT_EQ(widget("LoginButton").button->interactable, !c.connects);
+        if (c.connects) {
+            ASSERT_EQ(account.events.size(), 1u);
+            EXPECT_EQ(account.events[0].first, "Room_Select");
+            EXPECT_EQ(account.events[0].second, nlohmann::json({{"id", c.table}}));
+            EXPECT_EQ(menu.clicks, 1);
+            EXPECT_EQ(Settings::roomType, c.table);
+            EXPECT_FALSE(Settings::isSinglePlayer);
+        } else {
+            EXPECT_TRUE(account.events.empty());
+        }
+        ConnectionHolder::SetConnection(engine, nullptr);
+    }
+}
+
+TEST_F(LoginControllerTest, ThePopupClosesWithItsErrorLineClearedAndAnInterstitial)
+{
+    startServer();
+    signInPlayer(10);
+    loadMenu();
+    frames(1);
+    widget("ErrorText").text->text = "old";
+    login().OnLoginButtonClick(0);
+    login().ClosePopUp();
+    EXPECT_FALSE(widget("CoinPopUp").activeSelf());
+    EXPECT_EQ(textOf("ErrorText"), "");
+    EXPECT_EQ(menu.interstitials, 1);
+    EXPECT_EQ(menu.clicks, 1);
+}
+
+TEST_F(LoginControllerTest, AQuickMatchJoinsTheFirstOpenRoomOfItsTableThenPaysOnceAndHandsOver)
+{
+    startServer();
+    auto first = otherPlayer();
+    auto second = otherPlayer();
+    auto third = otherPlayer();
+    roomOf(*first, "5other_1");            // another table
+    const auto wanted = roomOf(*second, "6second_0");
+    roomOf(*third, "7third_0");            // qualifies too, but later in the list
+    signInPlayer(300);
+    loadMenu();
+    frames(1);
+    login().OnLoginButtonClick(0);
+    ASSERT_TRUE(pumpUntil([&] { return inTable(); }));
+
+    auto held = ConnectionHolder::Connection(engine);
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(held->LastJoinedRoom());
+    EXPECT_EQ(held->LastJoinedRoom()->id, wanted);
+    EXPECT_TRUE(held->IsConnected());
+    EXPECT_EQ(account.profile.chips, 50);
+    EXPECT_EQ(account.savedChips, std::vector<int>{50});
+    EXPECT_EQ(LoginController::instance, nullptr);
+
+    // No handler of the menu is left on the connection the table now owns:
+    // its events reach nobody (a left one would run on a destroyed menu).
+    second->client.SendObjectMessage(net::ParamObject{});
+    held->KillConnection();
+    pumpUntil([&] {
+        held->ProcessEvents();
+        return !held->IsConnected();
+    });
+    EXPECT_EQ(account.savedChips, std::vector<int>{50});
+}
+
+TEST_F(LoginControllerTest, WithoutAnOpenRoomANewOneOfTheTableIsAsked)
+{
+    base::CaptureLogSink log;
+    base::ScopedLogSink scoped(&log);
+    startServer();
+    auto other = otherPlayer();
+    roomOf(*other, "9full_100"); // a private room is never taken
+    signInPlayer(300);
+    loadMenu();
+    frames(1);
+    login().OnLoginButtonClick(0);
+    ASSERT_TRUE(loggedIn());
+    // The room is asked for with the game's settings; until the server runs
+    // the Callbreak extension it refuses it, which is logged and nothing else.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& line : log.lines())
+            if (line.rfind("Room creation failed: ", 0) == 0)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(inTable());
+    EXPECT_EQ(account.profile.chips, 300);
+    EXPECT_TRUE(menu.alerts.empty());
+}
+
+TEST_F(LoginControllerTest, EncryptionIsInitialisedWhenAskedAndTheLoginFollowsEitherWay)
+{
+    gameserver::testing::TestCertificate certificate;
+    struct Case {
+        const char* name;
+        bool useEncryption;
+        bool serverHasCertificate;
+        const char* logLine; // the encryption line, or none
+    };
+    const Case cases[] = {
+        {"off", false, true, nullptr},
+        {"on", true, true, "Encryption initialized successfully"},
+        {"refused", true, false, "Encryption initialization failed: Encryption is not available on this server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::CaptureLogSink log;
+        base::ScopedLogSink scoped(&log);
+        if (c.serverHasCertificate)
+            startServer({}, certificate.certificateFile(), certificate.keyFile());
+        else
+            startServer();
+        account = RecordingAccount{};
+        signInPlayer(0);
+        loadMenu(c.useEncryption, certificate.certificateFile());
+        frames(1);
+        login().creatingRoom = false;
+        room().joinRoomCodeText->inputField->setText("123456");
+        login().OnLoginButtonClick(Settings::privateRoomType);
+        ASSERT_TRUE(loggedIn());
+        bool sawAny = false;
+        for (const auto& line : log.lines())
+            sawAny = sawAny || line.rfind("Encryption initiali", 0) == 0;
+        if (c.logLine == nullptr)
+            EXPECT_FALSE(sawAny);
+        else
+            EXPECT_TRUE(log.contains(c.logLine));
+        ConnectionHolder::SetConnection(engine, nullptr);
+        server.reset();
+    }
+}
+
+TEST_F(LoginControllerTest, AConnectionThatCannotOpenReloadsTheMenuWhichShowsTheError)
+{
+    startServer();
+    signInPlayer(300);
+    // Nothing listens on either port.
+    Settings::port = 21551;
+    Settings::httpPort = 21552;
+    loadMenu();
+    frames(1);
+    LoginController* before = &login();
+    login().OnLoginButtonClick(0);
+    ASSERT_TRUE(pumpUntil([&] { return LoginController::instance != nullptr && LoginController::instance != before; }));
+    EXPECT_EQ(textOf("ErrorText"), "Connection failed !");
+    EXPECT_TRUE(widget("LoginButton").button->interactable);
+    // Only once: the scene after that starts clean.
+    engine.loadScene(LoginController::menuScene);
+    frames(1);
+    EXPECT_EQ(textOf("ErrorText"), "");
+}
+
+TEST_F(LoginControllerTest, ARefusedLoginDisconnectsAndSaysWhy)
+{
+    startServer();
+    signInPlayer(300);
+    account.token = "not the session";
+    loadMenu();
+    frames(1);
+    login().OnLoginButtonClick(0);
+    ASSERT_TRUE(pumpUntil([&] { return !textOf("ErrorText").empty(); }));
+    EXPECT_EQ(textOf("ErrorText"), "Login failed: The user name or session token is wrong");
+    EXPECT_TRUE(widget("LoginButton").button->interactable);
+    pumpUntil([&] { return !login().client->IsConnected(); });
+    EXPECT_FALSE(login().client->IsConnected());
+}
+
+TEST_F(LoginControllerTest, EachReasonForALostConnectionHasItsOwnEnd)
+{
+    struct Case {
+        const char* reason;
+        const char* errorLine;
+        bool idleAlert;
+    };
+    const Case cases[] = {
+        {"manual", "before", false},
+        {"kick", "Connection lost", false},
+        {"ban", "Connection lost", false},
+        {"unknown", "Connection lost", false},
+        {"idle", "Connection lost", true},
+    };
+    startServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        account = RecordingAccount{};
+        menu = RecordingMenu{};
+        loadMenu();
+        frames(1);
+        widget("ErrorText").text->text = "before";
+        widget("LoginButton").button->interactable = false;
+        login().EnteredPlayerList = {"Asha"};
+        widget("FriendsRoomPanel").setActive(true);
+        net::Event lost{};
+        lost.kind = EventKind::ConnectionLost;
+        lost.params.PutUtfString("reason", c.reason);
+        login().OnConnectionLost(lost);
+        EXPECT_EQ(textOf("ErrorText"), c.errorLine);
+        EXPECT_TRUE(widget("LoginButton").button->interactable);
+        EXPECT_EQ(menu.alerts.size(), c.idleAlert ? 1u : 0u);
+        EXPECT_EQ(account.count("Kicked_For_Idle"), c.idleAlert ? 1 : 0);
+        if (c.idleAlert) {
+            EXPECT_EQ(*menu.last(), (Alert{"ALERT!!", "you have been removed for being idle...", true}));
+            EXPECT_TRUE(login().EnteredPlayerList.empty());
+            EXPECT_FALSE(widget("FriendsRoomPanel").activeSelf());
+        } else {
+            EXPECT_EQ(login().EnteredPlayerList.size(), 1u);
+        }
+    }
+}
+
+TEST_F(LoginControllerTest, TheServerRemovesAnIdlePlayerAndTheMenuSaysSo)
+{
+    gameserver::GameServiceOptions options;
+    options.config.idleTimeout = std::chrono::milliseconds(600);
+    options.config.sweepInterval = std::chrono::milliseconds(50);
+    startServer(options);
+    signInPlayer(250);
+    loadMenu();
+    frames(1);
+    // Logged in and left waiting: the room it asks for is refused.
+    login().OnLoginButtonClick(0);
+    ASSERT_TRUE(pumpUntil([&] { return account.count("Kicked_For_Idle") == 1; }));
+    EXPECT_EQ(textOf("ErrorText"), "Connection lost");
+    EXPECT_EQ(*menu.last(), (Alert{"ALERT!!", "you have been removed for being idle...", true}));
+}
+
+TEST_F(LoginControllerTest, TheKeepAliveGoesOutEverySixSecondsOnlyInAPrivateRoom)
+{
+    startServer();
+    auto owner = otherPlayer();
+    const auto code = roomOf(*owner, "12ow_100");
+    signInPlayer(0);
+    loadMenu();
+    frames(1);
+    room().joinRoomCodeText->inputField->setText(std::to_string(code));
+    login().OnRoomJoinClick();
+    ASSERT_TRUE(pumpUntil([&] { return Settings::isPrivateRoom; }));
+    auto keepAlives = [&] {
+        owner->pumpBriefly();
+        return std::count_if(owner->events.begin(), owner->events.end(), [](const net::Event& e) {
+            return e.kind == EventKind::ObjectMessage &&
+                   e.params.GetParamObject("message").value_or(net::ParamObject{}).GetInt("x") == 0;
+        });
+    };
+    runWithNetwork(13);
+    EXPECT_EQ(keepAlives(), 2);
+    Settings::isPrivateRoom = false;
+    runWithNetwork(13);
+    EXPECT_EQ(keepAlives(), 2);
+}
+
+TEST_F(LoginControllerTest, QuittingInAPrivateRoomLeavesItThenDisconnects)
+{
+    startServer();
+    auto owner = otherPlayer();
+    const auto code = roomOf(*owner, "12ow_100");
+    signInPlayer(0);
+    loadMenu();
+    frames(1);
+    room().joinRoomCodeText->inputField->setText(std::to_string(code));
+    login().OnRoomJoinClick();
+    ASSERT_TRUE(pumpUntil([&] { return Settings::isPrivateRoom; }));
+    const std::string me = login().client->MySelf()->name;
+    login().Disconnect();
+    EXPECT_FALSE(Settings::isPrivateRoom);
+    ASSERT_TRUE(owner->waitFor(EventKind::UserExitRoom, [&](const net::Event& e) { return e.user && e.user->name == me; }));
+    ASSERT_TRUE(pumpUntil([&] { return !login().client->IsConnected(); }));
+}
+
+TEST_F(LoginControllerTest, ASoloMatchLoadsTheTableWithItsBannerAndKeepsTheTableChoice)
+{
+    loadMenu();
+    frames(1);
+    Settings::roomType = 2;
+    login().OnSinglePlay();
+    frames(1);
+    EXPECT_TRUE(inTable());
+    EXPECT_TRUE(Settings::isSinglePlayer);
+    EXPECT_EQ(Settings::roomType, 2);
+    EXPECT_EQ(menu.soloBanners, 1);
+    EXPECT_EQ(menu.clicks, 1);
+    EXPECT_EQ(account.count("Single_Player"), 1);
+}
+
+} // namespace
+} // namespace Callbreak::testing
