@@ -70,12 +70,12 @@ net::RoomSettings gameRoomSettings(std::string name)
     return settings;
 }
 
-bool qualifiesForQuickSeat(const net::RoomInfo& room, std::int32_t table)
+bool qualifiesForSeat(const net::RoomInfo& room, std::int32_t table, RoomSearch search)
 {
     if (!room.isGame || room.isHidden || room.isPasswordProtected)
         return false;
     const auto type = roomTableType(room.name);
-    if (!type || *type >= privateTypes)
+    if (!type || (search == RoomSearch::quickMatch && *type >= privateTypes))
         return false;
     if (room.userCount < 1 || room.userCount > 3)
         return false;
@@ -84,10 +84,10 @@ bool qualifiesForQuickSeat(const net::RoomInfo& room, std::int32_t table)
     return *type == table;
 }
 
-std::optional<net::RoomInfo> firstQuickSeat(const std::vector<net::RoomInfo>& rooms, std::int32_t table)
+std::optional<net::RoomInfo> firstOpenRoom(const std::vector<net::RoomInfo>& rooms, std::int32_t table, RoomSearch search)
 {
     for (const auto& room : rooms)
-        if (qualifiesForQuickSeat(room, table))
+        if (qualifiesForSeat(room, table, search))
             return room;
     return std::nullopt;
 }

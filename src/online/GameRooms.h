@@ -39,11 +39,16 @@ std::optional<std::int32_t> parseRoomCode(std::string_view text);
 // spectators, with the Callbreak room extension.
 net::RoomSettings gameRoomSettings(std::string name);
 
-// A room of the room list a quick seat at `table` may take: a game room,
-// not hidden, without password, whose table type is below 100, with 1 to 3
-// users, not "The Lobby", of that very table. Tested in that order.
-bool qualifiesForQuickSeat(const net::RoomInfo& room, std::int32_t table);
+// Who looks for a room to sit in: the menu's quick match takes only rooms of
+// the public tables (type below 100); the lobby takes any of its table.
+enum class RoomSearch { quickMatch, lobby };
+
+// A room of the room list a seat at `table` may take: a game room, not
+// hidden, without password, whose name has a table type (for a quick match
+// one below 100), with 1 to 3 users, not "The Lobby", of that very table.
+// Tested in that order.
+bool qualifiesForSeat(const net::RoomInfo& room, std::int32_t table, RoomSearch search);
 // The first such room in list order.
-std::optional<net::RoomInfo> firstQuickSeat(const std::vector<net::RoomInfo>& rooms, std::int32_t table);
+std::optional<net::RoomInfo> firstOpenRoom(const std::vector<net::RoomInfo>& rooms, std::int32_t table, RoomSearch search);
 
 } // namespace Callbreak

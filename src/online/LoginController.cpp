@@ -32,6 +32,10 @@ void LoginController::onDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    // A connection that outlives the scene (the table's or the lobby's
+    // now) keeps none of this controller's handlers.
+    if (client)
+        client->RemoveAllEventListeners();
 }
 
 void LoginController::onUpdate()
@@ -69,10 +73,22 @@ void LoginController::OnLoginButtonClick(int Lobbyid)
         return;
     }
     account->LogEvent("Room_Select", {{"id", Lobbyid}});
+    browsingRooms = false;
+    Settings::roomType = Lobbyid;
+    connect();
+}
+
+void LoginController::OnBrowseRoomsClick()
+{
+    browsingRooms = true;
+    connect();
+}
+
+void LoginController::connect()
+{
     if (menuController != nullptr)
         menuController->PlayClick();
     enableLoginUI(false);
-    Settings::roomType = Lobbyid;
     Settings::isSinglePlayer = false;
 
     net::ClientConfig config;
@@ -186,6 +202,11 @@ void LoginController::OnCryptoInit(const net::Event& event)
 
 void LoginController::OnLogin(const net::Event&)
 {
+    if (browsingRooms) {
+        reset();
+        engine().loadScene(lobbyScene);
+        return;
+    }
     if (Settings::roomType < Settings::privateRoomType) {
         JoinRandomRoom();
         return;
@@ -237,7 +258,7 @@ void LoginController::OnConnectionLost(const net::Event& event)
 
 void LoginController::JoinRandomRoom()
 {
-    if (auto room = firstQuickSeat(client->RoomList(), Settings::roomType)) {
+    if (auto room = firstOpenRoom(client->RoomList(), Settings::roomType, RoomSearch::quickMatch)) {
         client->JoinRoom(room->id);
         return;
     }

@@ -35,6 +35,7 @@ public:
 
     static constexpr const char* menuScene = "Login";
     static constexpr const char* tableScene = "GamePlay";
+    static constexpr const char* lobbyScene = "Lobby";
     static constexpr float keepAliveSeconds = 6;
     // A waiting alert without a close button gives way to one with a close
     // button when no room has opened by then.
@@ -61,6 +62,8 @@ public:
     // The client of the current attempt, until the table scene takes it
     // over through ConnectionHolder.
     std::shared_ptr<net::Client> client;
+    // The login is for the lobby scene, not for a room of the menu.
+    bool browsingRooms = false;
     // Display names of the private room's players, as announced.
     std::vector<std::string> EnteredPlayerList;
 
@@ -69,6 +72,9 @@ public:
     // then a connection attempt.
     void OnLoginButtonClick(int Lobbyid);
     void OnSinglePlay();
+    // The lobby panel's "Browse rooms": connects and logs in, then opens the
+    // lobby scene on that connection for the table last chosen.
+    void OnBrowseRoomsClick();
     // The friends panel's create and join buttons: the waiting alert, then
     // the private-room attempt. A join code that is not a decimal 32-bit
     // number is refused at once.
@@ -121,6 +127,8 @@ public:
     void onDestroy() override;
 
 private:
+    // A fresh client with the thirteen handlers, connecting.
+    void connect();
     void addHandlers(net::Client& target);
     // Seated in a private room: announced to the room, the waiting room shown.
     void privateRoomEntered();

@@ -88,18 +88,27 @@ TEST(GameRoomsTest, AQuickSeatTakesOnlyAnOpenPublicGameRoomOfItsTable)
         {"no type", listed(1, "The Lobby", 1), false},
         {"another table", listed(1, "5a_1", 1), false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(qualifiesForQuickSeat(c.room, 0), c.qualifies) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(qualifiesForSeat(c.room, 0, RoomSearch::quickMatch), c.qualifies) << c.what;
+        EXPECT_EQ(qualifiesForSeat(c.room, 0, RoomSearch::lobby), c.qualifies) << c.what;
+    }
+}
+
+TEST(GameRoomsTest, OnlyTheLobbySeatsAtAPrivateTable)
+{
+    const net::RoomInfo room = listed(1, "5a_100", 2);
+    EXPECT_FALSE(qualifiesForSeat(room, 100, RoomSearch::quickMatch));
+    EXPECT_TRUE(qualifiesForSeat(room, 100, RoomSearch::lobby));
 }
 
 TEST(GameRoomsTest, TheFirstQualifyingRoomInListOrderIsTaken)
 {
     const std::vector<net::RoomInfo> rooms{listed(1, "5a_1", 1), listed(2, "5a_0", 4), listed(3, "6b_0", 2),
                                            listed(4, "7c_0", 1)};
-    ASSERT_TRUE(firstQuickSeat(rooms, 0));
-    EXPECT_EQ(firstQuickSeat(rooms, 0)->id, 3);
-    EXPECT_EQ(firstQuickSeat(rooms, 1)->id, 1);
-    EXPECT_FALSE(firstQuickSeat(rooms, 2));
+    ASSERT_TRUE(firstOpenRoom(rooms, 0, RoomSearch::quickMatch));
+    EXPECT_EQ(firstOpenRoom(rooms, 0, RoomSearch::quickMatch)->id, 3);
+    EXPECT_EQ(firstOpenRoom(rooms, 1, RoomSearch::quickMatch)->id, 1);
+    EXPECT_FALSE(firstOpenRoom(rooms, 2, RoomSearch::quickMatch));
 }
 
 TEST(GameRoomsTest, ARoomCodeIsADecimal32BitNumberAndNothingElse)

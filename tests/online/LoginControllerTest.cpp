@@ -193,9 +193,9 @@ TEST_F(LoginControllerTest, AConnectionThatCannotOpenReloadsTheMenuWhichShowsThe
     Settings::httpPort = 21552;
     loadMenu();
     frames(1);
-    LoginController* before = &login();
+    const engine::NodeRef before(widget("ErrorText"));
     login().OnLoginButtonClick(0);
-    ASSERT_TRUE(pumpUntil([&] { return LoginController::instance != nullptr && LoginController::instance != before; }));
+    ASSERT_TRUE(pumpUntil([&] { return !before && LoginController::instance != nullptr; }));
     EXPECT_EQ(textOf("ErrorText"), "Connection failed !");
     EXPECT_TRUE(widget("LoginButton").button->interactable);
     // Only once: the scene after that starts clean.
