@@ -45,12 +45,4 @@ void buildMenuPlaceholder(Node& root, const SceneAssets& assets)
     });
 }
 
-void buildLobbyPlaceholder(Node& root, const SceneAssets& assets)
-{
-    placeAudioController(root, assets);
-    title(root, assets, "Lobby");
-    Node& back = button(root, assets, "Back", "Back", {0, -40});
-    back.button->onClick.addListener([&root] { root.engine()->loadScene(menuScene); });
-}
-
 } // namespace scenes

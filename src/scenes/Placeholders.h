@@ -1,6 +1,6 @@
 // Stand-ins for the scenes whose controllers are still to come, so that
 // the scene numbers hold from now on: the start screen goes straight on to
-// the menu, the menu offers a solo match, the lobby leads back.
+// the menu, the menu offers a solo match.
 #pragma once
 
 #include "scenes/Scenes.h"
@@ -9,6 +9,5 @@ namespace scenes {
 
 void buildStartPlaceholder(engine::Node& root, const SceneAssets& assets);
 void buildMenuPlaceholder(engine::Node& root, const SceneAssets& assets);
-void buildLobbyPlaceholder(engine::Node& root, const SceneAssets& assets);
 
 } // namespace scenes
