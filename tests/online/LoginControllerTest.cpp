@@ -117,20 +117,43 @@ TEST_F(LoginControllerTest, AQuickMatchJoinsTheFirstOpenRoomOfItsTableThenPaysOn
     EXPECT_EQ(account.savedChips, std::vector<int>{50});
 }
 
-TEST_F(LoginControllerTest, WithoutAnOpenRoomANewOneOfTheTableIsAsked)
+TEST_F(LoginControllerTest, WithoutAnOpenRoomANewOneOfTheTableIsCreatedAndTaken)
 {
-    base::CaptureLogSink log;
-    base::ScopedLogSink scoped(&log);
     startServer();
     auto other = otherPlayer();
     roomOf(*other, "9full_100"); // a private room is never taken
+    signInPlayer(600);
+    loadMenu();
+    frames(1);
+    login().OnLoginButtonClick(1);
+    ASSERT_TRUE(pumpUntil([&] { return inTable(); }));
+    auto held = ConnectionHolder::Connection(engine);
+    ASSERT_TRUE(held && held->LastJoinedRoom());
+    const net::RoomInfo room = *held->LastJoinedRoom();
+    const std::string suffix = account.profile.userId.substr(0, 10) + "_1";
+    ASSERT_GT(room.name.size(), suffix.size());
+    EXPECT_EQ(room.name.substr(room.name.size() - suffix.size()), suffix);
+    const int number = std::stoi(room.name.substr(0, room.name.size() - suffix.size()));
+    EXPECT_GE(number, 1);
+    EXPECT_LE(number, 999);
+    EXPECT_EQ(room.group, "games");
+    EXPECT_TRUE(room.isGame);
+    EXPECT_EQ(room.maxUsers, 4);
+    EXPECT_EQ(room.maxSpectators, 0);
+    EXPECT_EQ(account.savedChips, std::vector<int>{100});
+}
+
+TEST_F(LoginControllerTest, ARefusedRoomIsLoggedAndNothingElse)
+{
+    base::CaptureLogSink log;
+    base::ScopedLogSink scoped(&log);
+    gameserver::GameServiceOptions options;
+    options.config.maxRoomsPerUser = 0;
+    startServer(options);
     signInPlayer(300);
     loadMenu();
     frames(1);
     login().OnLoginButtonClick(0);
-    ASSERT_TRUE(loggedIn());
-    // The room is asked for with the game's settings; until the server runs
-    // the Callbreak extension it refuses it, which is logged and nothing else.
     ASSERT_TRUE(pumpUntil([&] {
         for (const auto& line : log.lines())
             if (line.rfind("Room creation failed: ", 0) == 0)
@@ -139,7 +162,9 @@ TEST_F(LoginControllerTest, WithoutAnOpenRoomANewOneOfTheTableIsAsked)
     }));
     EXPECT_FALSE(inTable());
     EXPECT_EQ(account.profile.chips, 300);
+    EXPECT_EQ(account.saves, 0);
     EXPECT_TRUE(menu.alerts.empty());
+    EXPECT_TRUE(login().client->IsConnected());
 }
 
 TEST_F(LoginControllerTest, EncryptionIsInitialisedWhenAskedAndTheLoginFollowsEitherWay)
@@ -267,11 +292,12 @@ TEST_F(LoginControllerTest, TheServerRemovesAnIdlePlayerAndTheMenuSaysSo)
     gameserver::GameServiceOptions options;
     options.config.idleTimeout = std::chrono::milliseconds(600);
     options.config.sweepInterval = std::chrono::milliseconds(50);
+    // Logged in and left waiting: the room it asks for is refused.
+    options.config.maxRoomsPerUser = 0;
     startServer(options);
     signInPlayer(250);
     loadMenu();
     frames(1);
-    // Logged in and left waiting: the room it asks for is refused.
     login().OnLoginButtonClick(0);
     ASSERT_TRUE(pumpUntil([&] { return account.count("Kicked_For_Idle") == 1; }));
     EXPECT_EQ(textOf("ErrorText"), "Connection lost");
