@@ -11,6 +11,12 @@ CallbreakExtension::CallbreakExtension(RoomContext& context, const CallbreakSett
     : room(context), settings(roomSettings), logFiles(files), decks(std::move(deckSource)),
       isPrivate(tableType(context.room().name).value_or(0) >= firstPrivateType)
 {
+    // A private room is joined by its code only: kept out of the room list
+    // (joins still reach admit) and hidden from any quick-match search.
+    if (isPrivate) {
+        room.setLocked(true);
+        room.setHidden(true);
+    }
 }
 
 void registerCallbreak(gameserver::GameServer& server, const CallbreakSettings& settings, MatchLogFiles* logFiles)
@@ -61,17 +67,25 @@ std::optional<std::int32_t> CallbreakExtension::freeRoomSeat() const
 void CallbreakExtension::handleRequest(const std::string& command, const UserInfo& sender, const ParamObject& params)
 {
     const std::optional<int> seat = seatOfUser(sender.id);
+    if (isPrivate && command == "privateRoomJoinHandler")
+        return privateEntered(seat, sender, params); // answered to a late joiner too
     if (!seat)
         return; // not a player of this match
     if (command == "ready") {
-        if (stage == Stage::Gathering)
+        if (stage == Stage::Gathering && !isPrivate)
             quickReady(*seat, params);
+        else if (stage == Stage::TableWait)
+            privateTableReady(*seat);
     } else if (command == "bet") {
         bet(*seat, sender, params);
     } else if (command == "move") {
         move(*seat, sender, params);
     } else if (command == "rejoin") {
         rejoin(*seat, sender);
+    } else if (isPrivate && command == "privatePlayerReady") {
+        privateReady(*seat, params);
+    } else if (isPrivate && command == "privateRoomReady") {
+        privateStart(*seat, sender);
     }
 }
 
@@ -89,7 +103,21 @@ Admission CallbreakExtension::admit(const UserInfo& user)
         if (held.kind == Seat::Kind::Person && held.userId == 0 && held.loginName == user.name)
             return Admission::onSeat(seat + 1);
     }
+    // A friend who comes late to a private room is let in only to hear
+    // that the match has started ("privateRoomJoined"); it plays no seat.
+    if (isPrivate && stage != Stage::Over)
+        if (auto number = lateJoinerSeat())
+            return Admission::onSeat(*number);
     return Admission::refuse("The match has already started");
+}
+
+void CallbreakExtension::seatPerson(Seat& seat, const UserInfo& user)
+{
+    seat = Seat{};
+    seat.kind = Seat::Kind::Person;
+    seat.userId = user.id;
+    seat.loginName = user.name;
+    seat.name = user.name;
 }
 
 void CallbreakExtension::userJoined(const UserInfo& user)
@@ -98,11 +126,9 @@ void CallbreakExtension::userJoined(const UserInfo& user)
         return;
     Seat& seat = seats[static_cast<std::size_t>(user.playerId - 1)];
     if (stage == Stage::Gathering) {
-        seat = Seat{};
-        seat.kind = Seat::Kind::Person;
-        seat.userId = user.id;
-        seat.loginName = user.name;
-        seat.name = user.name;
+        seatPerson(seat, user);
+        if (isPrivate && ownerLogin.empty())
+            ownerLogin = user.name; // the creator, joined on creation
         return;
     }
     if (seat.kind == Seat::Kind::Person && seat.loginName == user.name)
@@ -115,13 +141,26 @@ void CallbreakExtension::userLeft(const UserInfo& user)
     if (!seat)
         return;
     Seat& left = seats[static_cast<std::size_t>(*seat)];
-    if (stage != Stage::Gathering) {
-        left.userId = 0; // the seat is held: its computer player acts at the deadlines
+    if (stage == Stage::Over) {
+        // The match is played out: the room goes once its persons have left.
+        left.userId = 0;
+        if (std::none_of(seats.begin(), seats.end(), [](const Seat& each) { return each.kind == Seat::Kind::Person && each.userId != 0; }))
+            room.close();
         return;
     }
-    const bool wasFound = left.ready;
+    if (stage != Stage::Gathering) {
+        left.userId = 0; // the seat is held: its computer player acts at the deadlines
+        if (isPrivate)
+            privateLeft(*seat, left);
+        if (stage == Stage::TableWait)
+            startWhenTablesReady(); // the one table still awaited may have been this one
+        return;
+    }
+    const Seat gone = std::move(left);
     left = Seat{};
-    if (!wasFound)
+    if (isPrivate)
+        return privateLeft(*seat, gone);
+    if (!gone.ready)
         return;
     std::erase(foundOrder, *seat);
     announceMatchProgress(-1);

@@ -70,6 +70,7 @@ private:
         std::string url;
         int avatarId = 0;
         bool ready = false;        // quick match: sent "ready"; private: marked ready in the waiting room
+        bool tableReady = false;   // private: its table said "ready" after the start
         std::optional<int> queuedBid;
         std::unique_ptr<Callbreak::SeatStrategy> computer; // decides for the seat when it must
     };
@@ -80,6 +81,19 @@ private:
     void quickReady(int seat, const ParamObject& params);
     void announceMatchProgress(int seat);
     void fillAndStart();
+    // A computer player, with a name and an avatar drawn, takes the seat.
+    void seatComputer(Seat& seat);
+    void seatPerson(Seat& seat, const UserInfo& user);
+
+    // The private room's waiting room (CallbreakPrivateRoom.cpp).
+    void privateEntered(const std::optional<int>& seat, const UserInfo& sender, const ParamObject& params);
+    void privateReady(int seat, const ParamObject& params);
+    void privateStart(int seat, const UserInfo& sender);
+    void privateTableReady(int seat);
+    void privateLeft(int seat, const Seat& left);
+    void startWhenTablesReady();
+    ParamObject joinedObject(int seat) const;
+    std::optional<std::int32_t> lateJoinerSeat() const;
 
     // The match (CallbreakPlay.cpp).
     void startMatch();
@@ -103,6 +117,7 @@ private:
     DeckSource decks;
     const bool isPrivate;
     Stage stage = Stage::Gathering;
+    std::string ownerLogin; // private: the login name of the room's owner
     std::array<Seat, Callbreak::seatsPerMatch> seats;
     std::vector<int> foundOrder; // seats in the order their players were found
     Callbreak::Match match;

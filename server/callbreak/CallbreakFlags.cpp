@@ -16,6 +16,7 @@ std::string callbreakUsage()
            "  --trick-pause S        pause after each trick, so tables can sweep it (default 1)\n"
            "  --round-pause S        pause after a round's scores, before the next deal (default 5)\n"
            "  --close-after S        a finished match's room closes this long after the last round (default 60)\n"
+           "  --table-wait S         a started private match waits this long for its players' tables (default 15)\n"
            "  --computer-names LIST  comma-separated names for computer players\n"
            "  --match-log-dir DIR    append each finished match's log to DIR/matches-YYYY-MM-DD.log (default: no log)\n";
 }
@@ -28,7 +29,7 @@ ParsedCallbreakFlags parseCallbreakFlags(const std::vector<std::string_view>& ar
         {"--fill-wait", &settings.fillWait},         {"--bid-deadline", &settings.bidDeadline},
         {"--turn-deadline", &settings.turnDeadline}, {"--computer-think", &settings.computerThink},
         {"--trick-pause", &settings.trickPause},     {"--round-pause", &settings.roundPause},
-        {"--close-after", &settings.closeAfter},
+        {"--close-after", &settings.closeAfter},     {"--table-wait", &settings.tableWait},
     };
     for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
         const std::string_view flag = arguments[i];

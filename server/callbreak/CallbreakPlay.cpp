@@ -45,7 +45,10 @@ ParamObject CallbreakExtension::playerObject(int seat) const
 void CallbreakExtension::startMatch()
 {
     stage = Stage::Playing;
+    // Out of the room list, and hidden from any quick-match search: only
+    // its own persons come back in.
     room.setLocked(true);
+    room.setHidden(true);
     for (Seat& each : seats)
         each.computer = makeComputerPlayer();
     ParamObject ready;

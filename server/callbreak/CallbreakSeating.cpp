@@ -53,26 +53,33 @@ void CallbreakExtension::fillAndStart()
         room.cancelTimer(*waitTimer);
         waitTimer.reset();
     }
+    // In the room without having said "ready": plays as it is.
     for (int seat = 0; seat < Callbreak::seatsPerMatch; ++seat) {
         Seat& each = seats[static_cast<std::size_t>(seat)];
-        if (each.kind == Seat::Kind::Person) {
-            // In the room without having said "ready": plays as it is.
-            if (!each.ready) {
-                each.ready = true;
-                foundOrder.push_back(seat);
-            }
-            continue;
+        if (each.kind == Seat::Kind::Person && !each.ready) {
+            each.ready = true;
+            foundOrder.push_back(seat);
         }
-        each = Seat{};
-        each.kind = Seat::Kind::Computer;
-        auto& random = base::Random::shared();
-        if (!settings.computerNames.empty())
-            each.name = settings.computerNames[static_cast<std::size_t>(random.Range(0, static_cast<int>(settings.computerNames.size())))];
-        each.avatarId = random.Range(0, std::max(settings.avatarCount, 1));
+    }
+    for (int seat = 0; seat < Callbreak::seatsPerMatch; ++seat) {
+        Seat& each = seats[static_cast<std::size_t>(seat)];
+        if (each.kind == Seat::Kind::Person)
+            continue;
+        seatComputer(each);
         foundOrder.push_back(seat);
         announceMatchProgress(seat);
     }
     startMatch();
+}
+
+void CallbreakExtension::seatComputer(Seat& seat)
+{
+    auto& random = base::Random::shared();
+    seat = Seat{};
+    seat.kind = Seat::Kind::Computer;
+    if (!settings.computerNames.empty())
+        seat.name = settings.computerNames[static_cast<std::size_t>(random.Range(0, static_cast<int>(settings.computerNames.size())))];
+    seat.avatarId = random.Range(0, std::max(settings.avatarCount, 1));
 }
 
 } // namespace callbreakroom

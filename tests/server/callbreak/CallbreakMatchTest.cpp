@@ -174,6 +174,18 @@ TEST_F(CallbreakRoom, AMatchOfPeopleWhoseTimeRunsOutIsPlayedToTheEndInOrder)
     EXPECT_TRUE(room.closed) << "a finished room closes after a minute";
 }
 
+TEST_F(CallbreakRoom, AFinishedRoomClosesOnceItsPlayersHaveLeft)
+{
+    seatUser(1);
+    seatUser(2);
+    room.advance(settings.fillWait);
+    room.leave(2); // held to the end, never back
+    ASSERT_TRUE(runUntil([&] { return sent(1, "updateScore").size() == 5; }));
+    EXPECT_FALSE(room.closed);
+    room.leave(1);
+    EXPECT_TRUE(room.closed);
+}
+
 TEST_F(CallbreakRoom, DeadlinesBidAndPlayForAPersonAndComputerPlayersThink)
 {
     seatUser(1);

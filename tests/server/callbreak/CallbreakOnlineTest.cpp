@@ -1,7 +1,8 @@
-// Whole quick matches through real sockets: net::Client users in a
-// Callbreak room on a loopback server, filled by computer players, each
-// table answering its turns with a legal card; refused moves; a player who
-// leaves mid-round and comes back with "rejoin".
+// Whole matches through real sockets: net::Client users in a Callbreak room
+// on a loopback server, filled by computer players, each table answering
+// its turns with a legal card; refused moves; a player who leaves mid-round
+// and comes back with "rejoin"; a private room of two friends; what the
+// room list shows a quick-matching client.
 #include "CallbreakRoomFixture.h"
 
 #include "LoopbackServer.h"
@@ -111,7 +112,7 @@ protected:
         return fast;
     }
 
-    Table& seat(const std::string& name, std::int32_t joinRoom = 0)
+    Table& seat(const std::string& name, std::int32_t joinRoom = 0, const std::string& roomName = "")
     {
         tables.push_back(std::make_unique<Table>());
         Table& table = *tables.back();
@@ -119,7 +120,7 @@ protected:
         server.verifier().allow(name, "token-" + name);
         EXPECT_TRUE(table.connection->logIn(server.port(), name, "token-" + name));
         if (joinRoom == 0)
-            table.connection->client.CreateRoom(callbreakRoomSettings("9" + name + "_0"));
+            table.connection->client.CreateRoom(callbreakRoomSettings(roomName.empty() ? "9" + name + "_0" : roomName));
         else
             table.connection->client.JoinRoom(joinRoom);
         auto joined = table.connection->waitFor(EventKind::RoomJoin);
@@ -227,6 +228,88 @@ TEST_F(OnlineMatch, APlayerWhoLeavesMidRoundComesBackToItsSeat)
     EXPECT_LT(state.GetIntArray("cards")->size(), 13U);
     ASSERT_TRUE(pumpUntil([&] { return alice.scores == 5 && back.scores == 5; })) << "the returned player plays the match out";
     EXPECT_TRUE(back.refusals.empty()) << back.refusals.front();
+}
+
+TEST_F(OnlineMatch, TwoFriendsInAPrivateRoomAndTheOwnerWhoLeaves)
+{
+    Table& alice = seat("alice", 0, "5al_100");
+    const std::int32_t code = roomId;
+    Table& bob = seat("bob", code);
+    EXPECT_FALSE(bob.connection->client.RoomList().end() !=
+                 std::find_if(bob.connection->client.RoomList().begin(), bob.connection->client.RoomList().end(),
+                              [&](const net::RoomInfo& listed) { return listed.id == code; }))
+        << "a private room is joined by its code, never found in the list";
+    for (Table* table : {&alice, &bob}) {
+        ParamObject entered;
+        entered.PutUtfString("enteredPlayerUserName", "Name of " + table->name);
+        entered.PutUtfString("enteredPlayerAvatarUrl", "");
+        entered.PutInt("enteredPlayerAvatarId", 3);
+        table->send("privateRoomJoinHandler", entered);
+    }
+    auto received = [&](Table& table, const std::string& command) {
+        return std::count(table.commands.begin(), table.commands.end(), command);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return received(alice, "privateRoomJoined") >= 2 && received(bob, "privateRoomJoined") >= 2; }));
+    ParamObject readiness;
+    readiness.PutUtfString("name", "Name of alice");
+    readiness.PutUtfString("url", "");
+    readiness.PutInt("avatarId", 3);
+    alice.send("privatePlayerReady", readiness);
+    alice.send("privateRoomReady");
+    ASSERT_TRUE(pumpUntil([&] { return received(alice, "privateRoomReady") == 1 && received(bob, "privatePlayerReady") == 1; }));
+    auto last = [](Table& table, const std::string& command) {
+        for (auto each = table.connection->events.rbegin(); each != table.connection->events.rend(); ++each)
+            if (each->kind == EventKind::ExtensionResponse && each->params.GetUtfString("cmd") == command)
+                return each->params.GetParamObject("params").value_or(ParamObject{});
+        return ParamObject{};
+    };
+    EXPECT_EQ(last(alice, "privateRoomReady").GetBool("allPlayersAreReady"), false) << "bob is not ready";
+
+    alice.connection->client.LeaveRoom();
+    ASSERT_TRUE(pumpUntil([&] { return received(bob, "privatePlayerLeft") == 1; }));
+    const ParamObject left = last(bob, "privatePlayerLeft");
+    EXPECT_EQ(left.GetBool("roomOwnerLeft"), true);
+    EXPECT_EQ(left.GetUtfString("changedOwner"), "bob");
+    EXPECT_EQ(left.GetInt("leftPlayerIndex"), 0);
+
+    readiness.PutUtfString("name", "Name of bob");
+    bob.send("privatePlayerReady", readiness);
+    bob.send("privateRoomReady");
+    ASSERT_TRUE(pumpUntil([&] { return received(bob, "privateRoomReady") == 1; }));
+    EXPECT_EQ(last(bob, "privateRoomReady").GetBool("allPlayersAreReady"), true) << "the new owner starts";
+    bob.send("ready");
+    ASSERT_TRUE(pumpUntil([&] { return bob.scores == 5; }));
+    EXPECT_EQ(last(bob, "match").GetUtfString("mainPlayerName"), "Name of bob");
+    EXPECT_EQ(last(bob, "match").GetInt("playerIndex"), bob.playerId - 1);
+}
+
+TEST_F(OnlineMatch, TheRoomListShowsOnlyQuickRoomsStillWaitingForPlayers)
+{
+    settings.fillWait = 1h; // the quick room waits until the test says
+    Table& waiting = seat("alice");
+    const std::int32_t quickRoom = roomId;
+    seat("dave", 0, "7da_100");
+    TestClient looker;
+    server.verifier().allow("erin", "token-erin");
+    ASSERT_TRUE(looker.logIn(server.port(), "erin", "token-erin"));
+    auto listedIds = [&] {
+        std::vector<std::int32_t> ids;
+        for (const net::RoomInfo& listed : looker.client.RoomList())
+            ids.push_back(listed.id);
+        return ids;
+    };
+    EXPECT_EQ(listedIds(), std::vector<std::int32_t>{quickRoom});
+
+    // Full and started: gone from the list, and a stranger cannot join.
+    for (const std::string name : {"bob", "carol", "frank"})
+        seat(name, quickRoom);
+    allReady();
+    ASSERT_TRUE(pumpUntil([&] { return std::count(waiting.commands.begin(), waiting.commands.end(), "matchready") == 1; }));
+    ASSERT_TRUE(looker.waitUntil([&] { return listedIds().empty(); }));
+    looker.client.JoinRoom(quickRoom);
+    auto refused = looker.waitFor(EventKind::RoomJoinError);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->params.GetUtfString("errorMessage"), "The match has already started");
 }
 
 } // namespace
