@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Callbreak {
@@ -38,6 +39,21 @@ constexpr double missingGuardKeeps = 0.35;
 // A spade too low to stand still wins when it trumps a suit the hand is out of.
 constexpr double lowSpade = 0.15;
 constexpr double lowSpadePerShortSuit = 0.15;
+
+// The bid aims this many tricks above the hand's expectation, which was
+// measured with the bids it made before: a seat short of its bid fights for
+// tricks it would otherwise let go, so a higher bid is partly self-made.
+constexpr double bidAmbition = 0.2;
+// Behind the leader, it bids this many tricks higher for each point of the
+// gap per round left (this one included), and as much lower when ahead: a
+// player who must catch up gains more by a bold bid than it loses, one in
+// the lead the other way round. The gap per round counts no further than
+// a point ahead or two behind. Of the figures tried in simulation, these
+// won the most matches against the solo computer players and against the
+// same player bidding its plain expectation.
+constexpr double bidPerGapPoint = 0.2;
+constexpr double gapAheadCounted = 1.0;
+constexpr double gapBehindCounted = 2.0;
 
 class Reading {
 public:
@@ -160,6 +176,18 @@ private:
     double laterWorth = 0;
 };
 
+// How far this seat trails the best of the others' totals (below 0 when it
+// leads), shared over the rounds still to play, this one included.
+double gapPerRoundLeft(const SeatView& seen)
+{
+    float best = std::numeric_limits<float>::lowest();
+    for (int other = 0; other < seatsPerMatch; ++other)
+        if (other != seen.seat)
+            best = std::max(best, seen.totals[static_cast<std::size_t>(other)]);
+    const int roundsLeft = std::max(1, roundsPerMatch - std::max(seen.round, 1) + 1);
+    return static_cast<double>(best - seen.totals[static_cast<std::size_t>(seen.seat)]) / roundsLeft;
+}
+
 // What playing `card` now is worth to the seat: the trick's outcome, and
 // the tricks the hand left may take later.
 double valueOfPlay(const Reading& reading, int card)
@@ -195,7 +223,9 @@ int SmartStrategy::chooseBid(const SeatView& seen)
     CardSet hand;
     for (int card : seen.hand)
         hand.add(card);
-    const auto odds = trickCountOdds(estimateTricks(hand));
+    TrickEstimate aim = estimateTricks(hand);
+    aim.expected += bidAmbition + bidPerGapPoint * std::clamp(gapPerRoundLeft(seen), -gapAheadCounted, gapBehindCounted);
+    const auto odds = trickCountOdds(aim);
     int best = lowestBid;
     double bestValue = 0;
     for (int bid = lowestBid; bid <= highestBid; ++bid) {

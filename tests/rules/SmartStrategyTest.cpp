@@ -123,6 +123,50 @@ TEST(SmartStrategy, BidsWhatTheHandIsWorth)
     }
 }
 
+// A hand bid at different standings, against its bid in round 1 with all
+// level: bolder when far behind with few rounds left, more careful when far
+// ahead, and the same when the gap is small for the rounds left. Each hand
+// lies close enough to a bid's edge for the standing to move it.
+TEST(SmartStrategy, BidsBolderBehindAndMoreCarefullyAhead)
+{
+    // Bids 3 when level, close to bidding 4.
+    const std::vector<int> kings{diamonds(2), spades(10), diamonds(13), spades(13), diamonds(3), clubs(9), clubs(4),
+                                 spades(2), hearts(11), diamonds(12), hearts(13), spades(12), clubs(7)};
+    // Bids 3 when level, close to bidding 2.
+    const std::vector<int> aces{hearts(7), clubs(14), hearts(13), spades(2), clubs(12), diamonds(5), clubs(11),
+                                hearts(2), clubs(10), spades(4), hearts(11), diamonds(14), hearts(5)};
+    struct Case {
+        const char* what;
+        const std::vector<int>& hand;
+        int round;
+        std::array<float, 4> totals; // seat 1 bids
+        int change;                  // its bid against the level bid: -1, 0, 1
+    };
+    const Case cases[] = {
+        {"12 behind, one round left", kings, 5, {20, 8, 12, 6}, 1},
+        {"level in the last round", kings, 5, {10, 10, 9, 8}, 0},
+        {"a point behind with four rounds left", kings, 2, {3, 2.1f, 2, -2}, 0},
+        {"8 ahead, one round left", aces, 5, {6, 20, 12, 8}, -1},
+        {"level in the last round", aces, 5, {10, 10, 9, 8}, 0},
+    };
+    auto bidAt = [](const std::vector<int>& hand, int round, std::array<float, 4> totals) {
+        SeatView seen;
+        seen.seat = 1;
+        seen.phase = MatchPhase::Bidding;
+        seen.round = round;
+        seen.hand = hand;
+        seen.dealt = hand;
+        seen.totals = totals;
+        seen.toBid = true;
+        return SmartStrategy().chooseBid(seen);
+    };
+    for (const Case& c : cases) {
+        const int level = bidAt(c.hand, 1, {0, 0, 0, 0});
+        EXPECT_EQ(level, 3) << c.what;
+        EXPECT_EQ(bidAt(c.hand, c.round, c.totals) - level, c.change) << c.what;
+    }
+}
+
 // Plays whole matches on the state machine with smart seats at `smartSeats`
 // and solo computer players elsewhere, one smart player shared by all its
 // seats. At every choice it checks the rules (a bid from 1 to 13, a card
