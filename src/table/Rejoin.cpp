@@ -56,6 +56,7 @@ void CallbreakController::ServerConnect()
     config.zone = Settings::zone;
     config.debug = false;
     config.useTunnelFallback = true;
+    config.httpPort = static_cast<std::uint16_t>(Settings::httpPort);
     base::Log::write("port ", Settings::port);
     connection = std::make_shared<net::Client>();
     subscribe(*connection, true);

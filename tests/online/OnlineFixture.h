@@ -93,7 +93,7 @@ protected:
 
     // A callbreak-server on free loopback ports; `Settings` points at it.
     void startServer(gameserver::GameServiceOptions game = {}, const std::string& certificate = {},
-                     const std::string& key = {})
+                     const std::string& key = {}, callbreakroom::CallbreakSettings rooms = {})
     {
         std::filesystem::remove_all(folder);
         backendserver::ServerOptions backend;
@@ -111,7 +111,7 @@ protected:
         // sign-in here does not; such a server lets any login in instead.
         anyLogin = !certificate.empty();
         game.acceptAnyLogin = game.acceptAnyLogin || anyLogin;
-        server = std::make_unique<serverapp::CombinedServer>(backend, game);
+        server = std::make_unique<serverapp::CombinedServer>(backend, game, rooms);
         std::string error;
         ASSERT_TRUE(server->start(error)) << error;
         Settings::ipAddress = "127.0.0.1";
@@ -119,16 +119,19 @@ protected:
         Settings::httpPort = server->httpPort();
     }
 
+    // How "GamePlay" is built; empty unless a test says otherwise.
+    engine::SceneSetup tableSetup = [](engine::Node&) {};
+
     // The menu scene "Login" with the online controller and the waiting
-    // room, wired to the recording menu and account, and an empty
-    // "GamePlay"; the menu is loaded.
+    // room, wired to the recording menu and account, and "GamePlay"; the
+    // menu is loaded.
     void loadMenu(bool useEncryption = false, std::string trustedCertificate = {})
     {
         menuEncryption = useEncryption;
         menuCertificate = std::move(trustedCertificate);
         if (!scenesRegistered) {
             engine.registerScene(LoginController::menuScene, [this](engine::Node& root) { buildMenu(root); });
-            engine.registerScene(LoginController::tableScene, [](engine::Node&) {});
+            engine.registerScene(LoginController::tableScene, [this](engine::Node& root) { tableSetup(root); });
             scenesRegistered = true;
         }
         engine.loadScene(LoginController::menuScene);
