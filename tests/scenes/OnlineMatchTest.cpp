@@ -51,6 +51,7 @@ protected:
         fast.computerThink = std::chrono::milliseconds(5);
         fast.trickPause = std::chrono::milliseconds(150);
         fast.roundPause = std::chrono::milliseconds(400);
+        fast.tableWait = std::chrono::milliseconds(2000);
         startServer({}, {}, {}, fast);
         tableSetup = [this](engine::Node& root) {
             scenes::Services services;
@@ -133,6 +134,56 @@ TEST_F(OnlineMatchTest, ACutConnectionIsRebuiltThroughTheRejoinButtonAndTheMatch
     ASSERT_TRUE(playUntil([&] { return robot.finished(); }))
         << robot.roundsSeen() << " rounds seen";
     EXPECT_EQ(roundLines(), 5);
+}
+
+TEST_F(OnlineMatchTest, FriendsMeetInAPrivateRoomAndItsOwnerStartsTheirMatch)
+{
+    account.profile.chips = 40;
+    login().OnRoomCreateClick();
+    ASSERT_TRUE(playUntil([&] { return Settings::isPrivateRoom && !textOf("RoomCode").empty(); }));
+    const std::int32_t code = std::stoi(textOf("RoomCode"));
+    ASSERT_TRUE(playUntil([&] { return seat(0).activeSelf(); }));
+    EXPECT_EQ(seatName(0), "Robot");
+    EXPECT_TRUE(widget("StartButton").activeSelf()) << "the creator owns the room";
+
+    auto friendPlayer = otherPlayer();
+    friendPlayer->client.JoinRoom(code);
+    ASSERT_TRUE(friendPlayer->waitFor(net::EventKind::RoomJoin));
+    net::ParamObject entered;
+    entered.PutUtfString("enteredPlayerUserName", "Asha");
+    entered.PutUtfString("enteredPlayerAvatarUrl", "");
+    entered.PutInt("enteredPlayerAvatarId", 4);
+    friendPlayer->client.SendExtensionRequest("privateRoomJoinHandler", entered);
+    ASSERT_TRUE(playUntil([&] { return seat(1).activeSelf(); }));
+    EXPECT_EQ(seatName(1), "Asha");
+    EXPECT_EQ(textOf("JoinedLog"), "Robot just joined...\nAsha just joined...\n");
+
+    // The owner may not start before the friend is ready.
+    login().privatePlayerReady();
+    ASSERT_TRUE(playUntil([&] { return readyMarkShown(0); }));
+    EXPECT_FALSE(widget("ReadyButton").button->interactable);
+    login().startPrivateGame();
+    const Alert refused{"ALERT!!!!", "Can't start the game, some players in the room are not ready.", true};
+    ASSERT_TRUE(playUntil([&] { return menu.last() != nullptr && *menu.last() == refused; }));
+
+    net::ParamObject ready;
+    ready.PutUtfString("name", "Asha");
+    ready.PutUtfString("url", "");
+    ready.PutInt("avatarId", 4);
+    friendPlayer->client.SendExtensionRequest("privatePlayerReady", ready);
+    ASSERT_TRUE(playUntil([&] { return readyMarkShown(1); }));
+    login().startPrivateGame();
+    ASSERT_TRUE(playUntil([&] { return inTable() && CallbreakController::instance != nullptr; }));
+    EXPECT_EQ(account.savedChips, std::vector<int>{40});
+    CallbreakController& table = *CallbreakController::instance;
+    EXPECT_EQ(table.matchMakingText->text->text, "SETTING UP YOUR PRIVATE ROOM ........");
+
+    // The friend's table says "ready" too; the match starts for both.
+    friendPlayer->client.SendExtensionRequest("ready", ready);
+    ASSERT_TRUE(playUntil([&] { return !table.waitingPanel->activeSelf(); }));
+    EXPECT_EQ(table.pIndex, 1);
+    EXPECT_EQ(table.players.at(0).name, "Robot");
+    EXPECT_EQ(table.players.at(1).name, "Asha");
 }
 
 } // namespace
