@@ -12,7 +12,7 @@ HeadlessBackend::HeadlessBackend() : HeadlessBackend(Options{}) {}
 HeadlessBackend::HeadlessBackend(Options options)
     : runtime(sdl::SdlRuntime::Core),
       fakeClock(options.stepSeconds),
-      running(std::make_unique<Engine>(EngineConfig{&fakeClock, &mixer, options.preferences, [](const std::string& url) {
+      running(std::make_unique<Engine>(EngineConfig{&fakeClock, options.mixer != nullptr ? options.mixer : &mixer, options.preferences, [](const std::string& url) {
           base::Log::write("open page: ", url);
           return true;
       }}))

@@ -26,6 +26,9 @@ public:
         int width = 1920;
         int height = 1080;
         Preferences* preferences = nullptr;
+        // Plays the sound instead of the silent mixer (a test's recording
+        // one); must outlive the backend.
+        AudioMixer* mixer = nullptr;
     };
     HeadlessBackend();
     explicit HeadlessBackend(Options options);
