@@ -163,6 +163,13 @@ std::optional<TableRun> prepareTable(const Options& options)
             return std::nullopt;
         }
     }
+    // The pictures' folder is made if it is not there yet.
+    std::error_code error;
+    if (!options.screenshotDir.empty() && !std::filesystem::is_directory(options.screenshotDir) &&
+        !std::filesystem::create_directories(options.screenshotDir, error)) {
+        std::fprintf(stderr, "callbreak: cannot make %s: %s\n", options.screenshotDir.c_str(), error.message().c_str());
+        return std::nullopt;
+    }
     return run;
 }
 

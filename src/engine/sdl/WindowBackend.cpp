@@ -88,6 +88,12 @@ void WindowBackend::pollEvents()
     }
 }
 
+void WindowBackend::draw()
+{
+    renderer->draw(*running);
+    SDL_RenderPresent(target);
+}
+
 void WindowBackend::run(std::optional<int> frames)
 {
     if (!ok())
@@ -99,8 +105,7 @@ void WindowBackend::run(std::optional<int> frames)
         Uint64 started = SDL_GetTicks64();
         pollEvents();
         running->step();
-        renderer->draw(*running);
-        SDL_RenderPresent(target);
+        draw();
         if (running->inBackground() && !running->runInBackground)
             SDL_Delay(50);
         else if (Uint64 spent = SDL_GetTicks64() - started; spent < frameMilliseconds)

@@ -36,6 +36,8 @@ public:
     // Runs frames until the engine is asked to quit or the window closes,
     // or `frames` frames when given.
     void run(std::optional<int> frames = std::nullopt);
+    // Draws the current state and shows it in the window.
+    void draw();
     // Writes the last drawn frame.
     bool screenshot(const std::string& path) { return renderer && renderer->savePng(path); }
 
