@@ -1,8 +1,11 @@
 // callbreak-load: opens many player connections to a game server, logs them
-// in, seats them four to a room with the echo extension, and has each send
-// extension requests at a steady rate plus the 6 s keep-alive. Reports the
-// players held, messages per second, round-trip percentiles and, given the
-// server's pid, the server's memory per connection.
+// in and seats them four to a room. With the echo extension each sends
+// extension requests at a steady rate plus the 6 s keep-alive; with --play
+// the four play Callbreak matches against each other, one after another,
+// each answering at once. Reports the players held, messages (or matches)
+// per second, latency percentiles and, given the server's pid, the
+// server's memory per connection and its processor time.
+#include "TablePlay.h"
 #include "net/FrameConnection.h"
 #include "net/OpenFileLimit.h"
 #include "net/wire/Protocol.h"
@@ -14,10 +17,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,20 +46,29 @@ struct Options {
     std::string prefix = "0";
     // The rooms' group; "games" puts them in everyone's room list.
     std::string group = "load";
+    // Play Callbreak matches instead of echoing.
+    bool play = false;
 };
 
 void usage()
 {
     std::cout << "usage: callbreak-load [--host H] [--port P] [--players N] [--rate R] [--seconds S]\n"
                  "                      [--concurrent-connects C] [--threads T]\n"
-                 "                      [--server-pid PID] [--prefix NAME] [--group GROUP]\n"
-                 "The server must accept the players' logins: start it with --accept-any-login.\n";
+                 "                      [--server-pid PID] [--prefix NAME] [--group GROUP] [--play]\n"
+                 "The server must accept the players' logins: start it with --accept-any-login.\n"
+                 "--play: four players to a Callbreak room play match after match (--rate is not used);\n"
+                 "start the server with --fill-wait 600 --computer-think 0 --trick-pause 0 --round-pause 0\n"
+                 "so that no computer player takes a seat and nothing paces the match.\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
+        if (flag == "--play") {
+            options.play = true;
+            continue;
+        }
         if (flag == "--help" || i + 1 >= argc)
             return false;
         std::string_view value = argv[++i];
@@ -101,6 +118,26 @@ long residentKiB(int pid)
     return 0;
 }
 
+// A process's processor time (user and system) in seconds, from /proc; 0
+// when unknown.
+double processorSeconds(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is field 3,
+    // utime 14 and stime 15.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // What one client thread measured.
 struct Results {
     std::size_t loggedIn = 0;
@@ -111,6 +148,7 @@ struct Results {
     std::size_t dropped = 0;
     std::size_t sent = 0;
     std::size_t keepAlives = 0;
+    std::size_t matches = 0; // --play: matches played to the end while measuring
     double seatingSeconds = 0;
     double measuredSeconds = 0;
     std::vector<double> roundTrips;
@@ -127,6 +165,7 @@ struct Results {
         dropped += other.dropped;
         sent += other.sent;
         keepAlives += other.keepAlives;
+        matches += other.matches;
         seatingSeconds = std::max(seatingSeconds, other.seatingSeconds);
         measuredSeconds = std::max(measuredSeconds, other.measuredSeconds);
         roundTrips.insert(roundTrips.end(), other.roundTrips.begin(), other.roundTrips.end());
@@ -177,6 +216,14 @@ private:
         std::unordered_map<std::int32_t, Clock::time_point> pending;
         std::unique_ptr<asio::steady_timer> timer;
         int ticks = 0;
+        // --play: the match under way, the matches played, and when its
+        // last "move" went (until the next "setTurn").
+        loadplay::TablePlay table;
+        int matchesPlayed = 0;
+        bool inRoom = false;
+        std::optional<Clock::time_point> moveSentAt;
+        // The leader's room for its match number `roomFor`.
+        int roomFor = -1;
     };
 
     Player& leaderOf(const Player& player) { return players[static_cast<std::size_t>(player.index / 4 * 4 - firstIndex)]; }
@@ -227,39 +274,33 @@ private:
             ++loggedIn;
             connectNext();
             Player& leader = leaderOf(player);
-            if (&leader == &player) {
-                net::ParamObject create = protocol::message(protocol::createRoomRequest);
-                protocol::RoomSettings settings;
-                settings.name = "load-" + options.prefix + "-" + std::to_string(player.index / 4);
-                settings.group = options.group;
-                settings.isGame = true;
-                settings.extensionId = "Echo";
-                settings.extensionClass = "echo";
-                create.PutParamObject("room", protocol::toParamObject(settings));
-                player.connection->send(create);
-            } else if (leader.roomId != 0) {
-                join(player, leader.roomId);
-            }
+            if (&leader == &player)
+                createRoom(player);
+            else
+                joinLeader(player);
         } else if (type == protocol::roomJoined) {
-            player.seated = true;
-            ++seated;
+            if (!player.seated) {
+                player.seated = true;
+                ++seated;
+            }
+            player.inRoom = true;
+            player.table = loadplay::TablePlay(message.GetInt("playerId").value_or(0));
+            if (options.play)
+                sendExtension(player, "ready", readyParams(player));
             if (&leaderOf(player) == &player) {
                 player.roomId = message.GetParamObject("room").value_or(net::ParamObject{}).GetInt("id").value_or(0);
+                player.roomFor = player.matchesPlayed;
                 for (int mate = player.index + 1; mate < player.index + 4 && mate < firstIndex + static_cast<int>(players.size()); ++mate)
-                    if (at(mate).loggedIn)
-                        join(at(mate), player.roomId);
+                    joinLeader(at(mate));
             }
+        } else if (type == protocol::extensionResponse && options.play) {
+            play(player, message);
         } else if (type == protocol::extensionResponse) {
             auto sequence = message.GetParamObject("params").value_or(net::ParamObject{}).GetInt("seq");
             auto found = sequence ? player.pending.find(*sequence) : player.pending.end();
             if (found != player.pending.end()) {
                 const auto now = Clock::now();
-                const double microseconds = std::chrono::duration<double, std::micro>(now - found->second).count();
-                measured.roundTrips.push_back(microseconds);
-                const auto second = static_cast<std::size_t>(std::chrono::duration<double>(now - measuringFrom).count());
-                if (measured.perSecond.size() <= second)
-                    measured.perSecond.resize(second + 1);
-                measured.perSecond[second].push_back(microseconds);
+                sample(now, std::chrono::duration<double, std::micro>(now - found->second).count());
                 player.pending.erase(found);
             }
         } else if (type == protocol::loginError || type == protocol::roomJoinError || type == protocol::roomCreateError || type == protocol::requestError) {
@@ -275,6 +316,97 @@ private:
         net::ParamObject request = protocol::message(protocol::joinRoomRequest);
         request.PutInt("id", roomId);
         player.connection->send(request);
+    }
+
+    void createRoom(Player& leader)
+    {
+        net::ParamObject create = protocol::message(protocol::createRoomRequest);
+        protocol::RoomSettings settings;
+        // A quick-match name: its table type, 0, after the only "_".
+        settings.name = "load-" + options.prefix + "-" + std::to_string(leader.index / 4) + "-" + std::to_string(leader.matchesPlayed) + "_0";
+        settings.group = options.group;
+        settings.isGame = true;
+        settings.maxUsers = 4;
+        settings.extensionId = options.play ? "Callbreak" : "Echo";
+        settings.extensionClass = options.play ? "com.orvexa.callbreak.CallBreakExtension" : "echo";
+        create.PutParamObject("room", protocol::toParamObject(settings));
+        leader.connection->send(create);
+    }
+
+    // A mate joins its leader's room for the match it is to play next, once
+    // it is logged in, out of its last room, and that room exists.
+    void joinLeader(Player& mate)
+    {
+        const Player& leader = leaderOf(mate);
+        if (mate.loggedIn && !mate.inRoom && leader.roomFor == mate.matchesPlayed && leader.roomId != 0 && !stopping)
+            join(mate, leader.roomId);
+    }
+
+    net::ParamObject readyParams(const Player& player)
+    {
+        net::ParamObject hello;
+        hello.PutUtfString("name", "load " + std::to_string(player.index));
+        hello.PutUtfString("url", "");
+        hello.PutInt("avatarId", player.index % 8);
+        return hello;
+    }
+
+    void sendExtension(Player& player, const std::string& command, const net::ParamObject& params)
+    {
+        net::ParamObject request = protocol::message(protocol::extensionRequest);
+        request.PutUtfString("cmd", command);
+        request.PutParamObject("params", params);
+        player.connection->send(request);
+    }
+
+    void play(Player& player, const net::ParamObject& message)
+    {
+        const std::string command = message.GetUtfString("cmd").value_or("");
+        const net::ParamObject params = message.GetParamObject("params").value_or(net::ParamObject{});
+        const auto now = Clock::now();
+        if (command == "setTurn" && player.moveSentAt) {
+            if (measuring)
+                sample(now, std::chrono::duration<double, std::micro>(now - *player.moveSentAt).count());
+            player.moveSentAt.reset();
+        } else if (command == "updateScore") {
+            player.moveSentAt.reset(); // the round's last card: a deal and four bids come before the next turn
+        } else if (command == "moveRefused") {
+            ++errors;
+            if (errors <= 5)
+                std::cerr << "callbreak-load: move refused: " << params.GetUtfString("reason").value_or("") << "\n";
+        }
+        if (auto answer = player.table.handle(command, params)) {
+            if (answer->command == "move")
+                player.moveSentAt = now;
+            sendExtension(player, answer->command, answer->params);
+            ++sent;
+        }
+        if (!player.table.matchOver())
+            return;
+        // Played out: leave, and begin the next match in a room of its own.
+        if (measuring && &leaderOf(player) == &player)
+            ++measured.matches;
+        ++player.matchesPlayed;
+        player.inRoom = false;
+        player.table = loadplay::TablePlay();
+        net::ParamObject leave = protocol::message(protocol::leaveRoomRequest);
+        leave.PutInt("id", player.roomId);
+        player.connection->send(leave);
+        if (stopping)
+            return;
+        if (&leaderOf(player) == &player)
+            createRoom(player);
+        else
+            joinLeader(player);
+    }
+
+    void sample(Clock::time_point now, double microseconds)
+    {
+        measured.roundTrips.push_back(microseconds);
+        const auto second = static_cast<std::size_t>(std::chrono::duration<double>(now - measuringFrom).count());
+        if (measured.perSecond.size() <= second)
+            measured.perSecond.resize(second + 1);
+        measured.perSecond[second].push_back(microseconds);
     }
 
     void watchSeating()
@@ -296,7 +428,7 @@ private:
         seatedAt = Clock::now();
         ++runsSeated;
         std::mt19937 random(12345);
-        const double period = options.rate > 0 ? 1.0 / options.rate : 6.0;
+        const double period = options.rate > 0 && !options.play ? 1.0 / options.rate : 6.0;
         std::uniform_real_distribution<double> offset(0.0, period);
         // Keep-alives spread over their 6 s as real clients' are, not all in
         // the same second.
@@ -309,11 +441,13 @@ private:
             schedule(player, std::chrono::duration<double>(offset(random)));
         }
         measuringFrom = Clock::now();
+        measuring = true;
         phaseTimer.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds)));
         phaseTimer.async_wait([this](const std::error_code& error) {
             if (error)
                 return;
             measuringUntil = Clock::now();
+            measuring = false;
             stopping = true;
             phaseTimer.expires_after(std::chrono::seconds(1));
             phaseTimer.async_wait([this](const std::error_code&) { report(); });
@@ -332,9 +466,9 @@ private:
 
     void tick(Player& player)
     {
-        const double period = options.rate > 0 ? 1.0 / options.rate : 6.0;
+        const double period = options.rate > 0 && !options.play ? 1.0 / options.rate : 6.0;
         const int ticksPerKeepAlive = std::max(1, static_cast<int>(6.0 / period));
-        if (options.rate > 0) {
+        if (options.rate > 0 && !options.play) {
             net::ParamObject params;
             params.PutInt("seq", ++player.sequence);
             net::ParamObject request = protocol::message(protocol::extensionRequest);
@@ -391,6 +525,7 @@ private:
     std::size_t sent = 0;
     std::size_t keepAlives = 0;
     bool stopping = false;
+    bool measuring = false;
     Results measured;
     Clock::time_point startedAt, seatedAt, measuringFrom, measuringUntil;
 };
@@ -404,7 +539,14 @@ double percentile(std::vector<double>& values, double fraction)
     return values[at];
 }
 
-void print(const Options& options, Results& results, long memoryBefore, long memorySeated)
+// The server's processor use over the measured run: its processor seconds
+// and the wall-clock seconds they were spent in.
+struct ServerUse {
+    double processorSeconds = 0;
+    double wallSeconds = 0;
+};
+
+void print(const Options& options, Results& results, long memoryBefore, long memorySeated, ServerUse use)
 {
     const double seconds = std::max(results.measuredSeconds, 1e-9);
     std::printf("players asked          %d on %d client threads\n", options.players, options.threads);
@@ -413,11 +555,14 @@ void print(const Options& options, Results& results, long memoryBefore, long mem
     std::printf("still connected at end %zu\n", results.open);
     std::printf("connect failures       %zu, errors %zu, dropped %zu\n", results.failures, results.errors, results.dropped);
     std::printf("requests sent          %zu over %.2f s (%.0f/s), keep-alives %zu\n", results.sent, seconds, static_cast<double>(results.sent) / seconds, results.keepAlives);
-    std::printf("responses received     %zu (%.0f/s)\n", results.roundTrips.size(), static_cast<double>(results.roundTrips.size()) / seconds);
+    if (options.play)
+        std::printf("matches completed      %zu (%.1f/s)\n", results.matches, static_cast<double>(results.matches) / seconds);
+    std::printf("%s %zu (%.0f/s)\n", options.play ? "turns timed (move->setTurn)" : "responses received    ", results.roundTrips.size(),
+                static_cast<double>(results.roundTrips.size()) / seconds);
     const double worst = results.roundTrips.empty() ? 0 : *std::max_element(results.roundTrips.begin(), results.roundTrips.end());
     const double p50 = percentile(results.roundTrips, 0.50);
     const double p99 = percentile(results.roundTrips, 0.99);
-    std::printf("round trip             p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", p50 / 1000, p99 / 1000, worst / 1000);
+    std::printf("%s p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", options.play ? "move -> next setTurn  " : "round trip            ", p50 / 1000, p99 / 1000, worst / 1000);
     std::printf("p99 by second (ms)    ");
     for (auto& bucket : results.perSecond)
         if (!bucket.empty())
@@ -426,6 +571,9 @@ void print(const Options& options, Results& results, long memoryBefore, long mem
     if (memorySeated > 0 && results.seated > 0)
         std::printf("server memory          %ld KiB before, %ld KiB seated: %.2f KiB per connection\n", memoryBefore, memorySeated,
                     static_cast<double>(memorySeated - memoryBefore) / static_cast<double>(results.seated));
+    if (use.wallSeconds > 0)
+        std::printf("server processor       %.1f s in %.1f s: %.0f %% of one core\n", use.processorSeconds, use.wallSeconds,
+                    100 * use.processorSeconds / use.wallSeconds);
 }
 
 } // namespace
@@ -459,16 +607,24 @@ int main(int argc, char** argv)
             contexts[i]->run();
         });
     long memorySeated = 0;
+    ServerUse use;
+    auto seatedAt = Clock::now();
     if (options.serverPid) {
         while (runsSeated < static_cast<int>(runs.size()))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seatedAt = Clock::now();
         memorySeated = residentKiB(options.serverPid);
+        use.processorSeconds = -processorSeconds(options.serverPid);
     }
     for (std::thread& thread : running)
         thread.join();
+    if (options.serverPid) {
+        use.processorSeconds += processorSeconds(options.serverPid);
+        use.wallSeconds = std::chrono::duration<double>(Clock::now() - seatedAt).count();
+    }
     Results total;
     for (auto& run : runs)
         total.add(std::move(run->results()));
-    print(options, total, memoryBefore, memorySeated);
+    print(options, total, memoryBefore, memorySeated, use);
     return 0;
 }
