@@ -46,17 +46,20 @@ struct Options {
     std::string prefix = "0";
     // The rooms' group; "games" puts them in everyone's room list.
     std::string group = "load";
-    // Play Callbreak matches instead of echoing.
+    // Play Callbreak matches instead of echoing, each card this long after
+    // its turn starts (0: at once).
     bool play = false;
+    double think = 0;
 };
 
 void usage()
 {
     std::cout << "usage: callbreak-load [--host H] [--port P] [--players N] [--rate R] [--seconds S]\n"
                  "                      [--concurrent-connects C] [--threads T]\n"
-                 "                      [--server-pid PID] [--prefix NAME] [--group GROUP] [--play]\n"
+                 "                      [--server-pid PID] [--prefix NAME] [--group GROUP] [--play [--think S]]\n"
                  "The server must accept the players' logins: start it with --accept-any-login.\n"
-                 "--play: four players to a Callbreak room play match after match (--rate is not used);\n"
+                 "--play: four players to a Callbreak room play match after match (--rate is not used),\n"
+                 "each card --think seconds after its turn starts (default 0: at once);\n"
                  "start the server with --fill-wait 600 --computer-think 0 --trick-pause 0 --round-pause 0\n"
                  "so that no computer player takes a seat and nothing paces the match.\n";
 }
@@ -95,6 +98,8 @@ bool parse(int argc, char** argv, Options& options)
             options.group = value;
         else if (flag == "--prefix")
             options.prefix = value;
+        else if (flag == "--think")
+            ok = number(options.think) && options.think >= 0 && options.think <= 60;
         else if (flag == "--server-pid")
             ok = number(options.serverPid);
         else
@@ -222,6 +227,7 @@ private:
         int matchesPlayed = 0;
         bool inRoom = false;
         std::optional<Clock::time_point> moveSentAt;
+        std::unique_ptr<asio::steady_timer> thinking; // --think: the card waits on it
         // The leader's room for its match number `roomFor`.
         int roomFor = -1;
     };
@@ -376,10 +382,9 @@ private:
                 std::cerr << "callbreak-load: move refused: " << params.GetUtfString("reason").value_or("") << "\n";
         }
         if (auto answer = player.table.handle(command, params)) {
-            if (answer->command == "move")
-                player.moveSentAt = now;
-            sendExtension(player, answer->command, answer->params);
-            ++sent;
+            if (answer->command == "move" && options.think > 0)
+                return playLater(player, std::move(*answer));
+            answerNow(player, *answer);
         }
         if (!player.table.matchOver())
             return;
@@ -398,6 +403,25 @@ private:
             createRoom(player);
         else
             joinLeader(player);
+    }
+
+    void answerNow(Player& player, const loadplay::Answer& answer)
+    {
+        if (answer.command == "move")
+            player.moveSentAt = Clock::now();
+        sendExtension(player, answer.command, answer.params);
+        ++sent;
+    }
+
+    void playLater(Player& player, loadplay::Answer answer)
+    {
+        if (!player.thinking)
+            player.thinking = std::make_unique<asio::steady_timer>(io);
+        player.thinking->expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.think)));
+        player.thinking->async_wait([this, &player, answer = std::move(answer)](const std::error_code& error) {
+            if (!error && !stopping && player.connection->isOpen())
+                answerNow(player, answer);
+        });
     }
 
     void sample(Clock::time_point now, double microseconds)
