@@ -141,5 +141,29 @@ TEST_F(TableRejoinTest, AHalfPlayedTrickIsForgottenSoEveryCardIsPlayableOnTheTur
     EXPECT_EQ(playableCards(), 13);
 }
 
+TEST_F(TableRejoinTest, ALostConnectionOffersRejoinOrQuitAndAKickLeavesForTheMenu)
+{
+    engine.registerScene("Login", [](engine::Node&) {});
+    for (const char* reason : {"unknown", "idle", "kick"}) {
+        SCOPED_TRACE(reason);
+        table().isConnected = true;
+        table().connectionLostPanel->setActive(false);
+        net::Event lost{};
+        lost.kind = net::EventKind::ConnectionLost;
+        lost.params.PutUtfString("reason", reason);
+        const bool kick = std::string(reason) == "kick";
+        // Outside a frame the menu loads at once, and the table goes with
+        // its scene.
+        table().OnConnectionLost(lost);
+        EXPECT_EQ(engine.activeSceneName(), kick ? "Login" : "GamePlay");
+        if (kick)
+            break;
+        EXPECT_FALSE(table().isConnected);
+        EXPECT_TRUE(table().connectionLostPanel->activeSelf());
+        EXPECT_TRUE(table().rejoinBtn->activeSelf());
+        EXPECT_TRUE(table().quitBtn->activeSelf());
+    }
+}
+
 } // namespace
 } // namespace Callbreak
