@@ -17,7 +17,7 @@ constexpr float firstRowY = 250;
 
 } // namespace
 
-void buildLobby(Node& root, const SceneAssets& assets)
+void buildLobbyScene(Node& root, const SceneAssets& assets)
 {
     placeAudioController(root, assets);
     picture(root, "Felt", assets.art.felt, canvasSize, {0, 0});

@@ -6,6 +6,6 @@
 
 namespace scenes {
 
-void buildLobby(engine::Node& root, const SceneAssets& assets);
+void buildLobbyScene(engine::Node& root, const SceneAssets& assets);
 
 } // namespace scenes

@@ -26,7 +26,7 @@ void registerScenes(engine::Engine& engine, const SceneAssets& assets, const Ser
     engine.registerScene("Start", [&assets](engine::Node& root) { buildStartPlaceholder(root, assets); });
     engine.registerScene(menuScene, [&assets](engine::Node& root) { buildMenuPlaceholder(root, assets); });
     engine.registerScene(tableScene, [&assets, services](engine::Node& root) { buildGamePlay(root, assets, services); });
-    engine.registerScene(lobbyScene, [&assets](engine::Node& root) { buildLobby(root, assets); });
+    engine.registerScene(lobbyScene, [&assets](engine::Node& root) { buildLobbyScene(root, assets); });
     engine.registerScene("Showcase", [&assets](engine::Node& root) { buildShowcase(root, assets); });
 }
 
