@@ -10,8 +10,9 @@ namespace {
 
 class Pipe : public std::enable_shared_from_this<Pipe> {
 public:
-    Pipe(net::SocketStream connected, std::string early)
-        : client(std::move(connected)), backend(client.socket->get_executor()), alreadyRead(std::move(early)), grace(backend.get_executor()) {}
+    Pipe(net::SocketStream connected, std::string early, std::shared_ptr<void> held)
+        : client(std::move(connected)), backend(client.socket->get_executor()), alreadyRead(std::move(early)), grace(backend.get_executor()),
+          heldAlong(std::move(held)) {}
 
     void start(const asio::ip::tcp::endpoint& endpoint)
     {
@@ -97,15 +98,16 @@ private:
     asio::ip::tcp::socket backend;
     std::string alreadyRead;
     asio::steady_timer grace;
+    std::shared_ptr<void> heldAlong;
     std::array<char, 16 * 1024> upstream{};
     std::array<char, 16 * 1024> downstream{};
 };
 
 } // namespace
 
-void pipeToBackend(net::SocketStream client, std::string alreadyRead, asio::ip::tcp::endpoint backend)
+void pipeToBackend(net::SocketStream client, std::string alreadyRead, asio::ip::tcp::endpoint backend, std::shared_ptr<void> heldAlong)
 {
-    std::make_shared<Pipe>(std::move(client), std::move(alreadyRead))->start(backend);
+    std::make_shared<Pipe>(std::move(client), std::move(alreadyRead), std::move(heldAlong))->start(backend);
 }
 
 } // namespace gameserver

@@ -7,6 +7,7 @@
 
 #include <asio.hpp>
 
+#include <memory>
 #include <string>
 
 namespace gameserver {
@@ -15,6 +16,7 @@ namespace gameserver {
 // ways: the client's end of sending is passed on, and the backend's end of
 // sending ends both (it has answered all it will); a client that keeps
 // sending after that gets a few seconds. Runs on the client's thread.
-void pipeToBackend(net::SocketStream client, std::string alreadyRead, asio::ip::tcp::endpoint backend);
+// `heldAlong` is kept until both ends are closed.
+void pipeToBackend(net::SocketStream client, std::string alreadyRead, asio::ip::tcp::endpoint backend, std::shared_ptr<void> heldAlong);
 
 } // namespace gameserver

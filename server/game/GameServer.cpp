@@ -172,15 +172,26 @@ void GameServer::accept()
             });
             return;
         }
-        adopt(std::make_shared<net::FrameConnection>(connectionThreads.adopt(std::move(socket)), config.frameLimits));
+        if (AddressSlots::Slot slot = takeSlot(socket))
+            adopt(std::make_shared<net::FrameConnection>(connectionThreads.adopt(std::move(socket)), config.frameLimits), std::move(slot));
         accept();
     });
 }
 
-void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames)
+AddressSlots::Slot GameServer::takeSlot(asio::ip::tcp::socket& socket)
+{
+    std::error_code error;
+    const asio::ip::tcp::endpoint remote = socket.remote_endpoint(error);
+    AddressSlots::Slot slot = error ? nullptr : addressSlots.take(remote.address());
+    if (!slot)
+        socket.close(error);
+    return slot;
+}
+
+void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames, AddressSlots::Slot slot)
 {
     auto link = std::make_shared<PeerLink>(std::move(frames), io);
-    peers[link.get()] = Peer{link, 0, Clock::now()};
+    peers[link.get()] = Peer{link, 0, Clock::now(), std::move(slot)};
     link->start([this](PeerLink& connection, net::ParamObject message) { handleMessage(connection, std::move(message)); },
                 [this](PeerLink& connection, std::string_view reason) { handleClose(connection, reason); });
 }

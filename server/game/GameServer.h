@@ -6,6 +6,7 @@
 #pragma once
 
 #include "net/FrameConnection.h"
+#include "server/game/AddressSlots.h"
 #include "server/game/ConnectionThreads.h"
 #include "server/game/PeerLink.h"
 #include "server/game/Room.h"
@@ -96,6 +97,7 @@ private:
         std::shared_ptr<PeerLink> connection;
         std::int32_t userId = 0; // 0 until logged in
         Clock::time_point lastActivity;
+        AddressSlots::Slot slot;
     };
 
     struct ExtensionKind {
@@ -107,11 +109,14 @@ private:
     void acceptHttp();
     // Serves a connection, whose socket lives on a connection thread:
     // registers it and starts reading.
-    void adopt(std::shared_ptr<net::FrameConnection> connection);
+    void adopt(std::shared_ptr<net::FrameConnection> connection, AddressSlots::Slot slot);
+    // The slot of a connection just accepted; an empty one after closing it,
+    // when its address holds all it may.
+    AddressSlots::Slot takeSlot(asio::ip::tcp::socket& socket);
     // A connection to the HTTP port, on its connection thread: reads the
     // request's head and either upgrades it to the tunnel or passes it on
     // to the backend.
-    void serveHttp(asio::ip::tcp::socket socket);
+    void serveHttp(asio::ip::tcp::socket socket, AddressSlots::Slot slot);
     void readHttpHead(std::shared_ptr<struct HttpOpening> opening);
     void answerAndClose(std::shared_ptr<struct HttpOpening> opening, std::string_view status, std::string_view body);
     static void discardUntilClosed(std::shared_ptr<struct HttpOpening> opening);
@@ -177,6 +182,7 @@ private:
 
     asio::io_context& io;
     ServerConfig config;
+    AddressSlots addressSlots{config.maxConnectionsPerAddress};
     TokenVerifier& verifier;
     asio::ip::tcp::acceptor acceptor;
     asio::ip::tcp::acceptor httpAcceptor;
@@ -205,7 +211,7 @@ private:
     // here rather than in what is queued on the game thread's context, which
     // may outlive the connection threads' contexts they belong to.
     std::mutex arrivalsMutex;
-    std::vector<std::shared_ptr<net::FrameConnection>> arrivals;
+    std::vector<std::pair<std::shared_ptr<net::FrameConnection>, AddressSlots::Slot>> arrivals;
 };
 
 template <class Call>

@@ -24,8 +24,12 @@ void GameServer::acceptHttp()
             });
             return;
         }
-        asio::ip::tcp::socket moved = connectionThreads.adopt(std::move(socket));
-        asio::post(moved.get_executor(), [this, socket = std::move(moved)]() mutable { serveHttp(std::move(socket)); });
+        if (AddressSlots::Slot slot = takeSlot(socket)) {
+            asio::ip::tcp::socket moved = connectionThreads.adopt(std::move(socket));
+            asio::post(moved.get_executor(), [this, socket = std::move(moved), slot = std::move(slot)]() mutable {
+                serveHttp(std::move(socket), std::move(slot));
+            });
+        }
         acceptHttp();
     });
 }
@@ -35,9 +39,11 @@ constexpr std::uint8_t tlsHandshakeRecord = 0x16;
 
 // A connection to the HTTP port while its first bytes come in.
 struct HttpOpening {
-    HttpOpening(asio::ip::tcp::socket connected, std::chrono::milliseconds timeout)
-        : stream(std::move(connected)), deadline(stream.socket->get_executor(), timeout) {}
+    HttpOpening(asio::ip::tcp::socket connected, AddressSlots::Slot taken, std::chrono::milliseconds timeout)
+        : stream(std::move(connected)), slot(std::move(taken)), deadline(stream.socket->get_executor(), timeout) {}
     net::SocketStream stream;
+    // Goes with the stream to the tunnel or the backend pipe.
+    AddressSlots::Slot slot;
     std::string bytes;
     std::array<char, 2048> chunk{};
     asio::steady_timer deadline;
@@ -69,12 +75,12 @@ struct HttpOpening {
     bool handedOver = false;
 };
 
-void GameServer::serveHttp(asio::ip::tcp::socket socket)
+void GameServer::serveHttp(asio::ip::tcp::socket socket, AddressSlots::Slot slot)
 {
     // Runs on the socket's thread, so it touches nothing of the game's
     // until it hands a tunnel connection over. The TLS handshake and the
     // head are bounded in size and time.
-    auto opening = std::make_shared<HttpOpening>(std::move(socket), config.httpHeadTimeout);
+    auto opening = std::make_shared<HttpOpening>(std::move(socket), std::move(slot), config.httpHeadTimeout);
     opening->deadline.async_wait([opening](const std::error_code& waitError) {
         if (!waitError)
             opening->expire();
@@ -117,7 +123,8 @@ void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
             if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, head.size), net::tunnelPath))
                 return upgradeToTunnel(opening, std::move(*key), head.size);
             if (config.backendPort != 0)
-                return pipeToBackend(opening->handOver(), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort});
+                return pipeToBackend(opening->handOver(), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort},
+                                     std::move(opening->slot));
             answerAndClose(opening, "400 Bad Request", "");
         });
     });
@@ -167,7 +174,7 @@ void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::stri
             connection->useWebSocket(false, opening->bytes.substr(headSize));
             {
                 std::lock_guard lock(arrivalsMutex);
-                arrivals.push_back(std::move(connection));
+                arrivals.emplace_back(std::move(connection), std::move(opening->slot));
             }
             asio::post(io, [this] { adoptArrivals(); });
         });
@@ -176,14 +183,14 @@ void GameServer::upgradeToTunnel(std::shared_ptr<HttpOpening> opening, std::stri
 
 void GameServer::adoptArrivals()
 {
-    std::vector<std::shared_ptr<net::FrameConnection>> arrived;
+    std::vector<std::pair<std::shared_ptr<net::FrameConnection>, AddressSlots::Slot>> arrived;
     {
         std::lock_guard lock(arrivalsMutex);
         arrived.swap(arrivals);
     }
     if (running)
-        for (auto& connection : arrived)
-            adopt(std::move(connection));
+        for (auto& [connection, slot] : arrived)
+            adopt(std::move(connection), std::move(slot));
 }
 
 } // namespace gameserver

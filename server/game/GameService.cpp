@@ -38,6 +38,8 @@ std::string gameServerUsage()
            "  --idle-timeout S       seconds of silence before a user is removed as idle (default 120)\n"
            "  --resume-window S      seconds a dropped user may come back (default 30)\n"
            "  --max-frame-bytes N    largest frame body accepted (default 65536)\n"
+           "  --max-connections-per-address N\n"
+           "                         connections one address may hold over both ports (default 1024; 0: no limit)\n"
            "  --connection-threads N threads that read and write the connections beside the game thread (default half the cores, 2 to 4; 0: none)\n"
            "  --tls-cert FILE        PEM certificate chain for the encryption upgrade\n"
            "  --tls-key FILE         PEM private key for the encryption upgrade\n"
@@ -94,6 +96,8 @@ ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
             seconds(config.resumeWindow);
         else if (flag == "--max-frame-bytes")
             number(config.frameLimits.maxBodyBytes);
+        else if (flag == "--max-connections-per-address")
+            number(config.maxConnectionsPerAddress);
         else if (flag == "--connection-threads") {
             number(config.connectionThreads);
             if (parsed.error.empty() && config.connectionThreads > 64)

@@ -57,6 +57,10 @@ struct ServerConfig {
     // many rooms it created without joining; more would let one client fill
     // the server with rooms.
     std::size_t maxRoomsPerUser = 8;
+    // Connections one remote address may hold over the game port and the
+    // HTTP port together (0: no limit); more are closed as they come. Many
+    // players may share one address behind a carrier's NAT.
+    std::size_t maxConnectionsPerAddress = 1024;
 };
 
 } // namespace gameserver

@@ -296,3 +296,57 @@ TEST_F(HttpsPort, PlainHttpIsToldToUseHttps)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HttpPort, OneAddressHoldsAtMostItsLimitOfConnectionsOverBothPorts)
+{
+    Backend backend;
+    gameserver::ServerConfig config = frontOf(backend.port);
+    config.maxConnectionsPerAddress = 3;
+    LoopbackServer server(config);
+    asio::io_context io;
+    auto connect = [&](std::uint16_t port) {
+        auto socket = std::make_unique<asio::ip::tcp::socket>(io);
+        socket->connect({asio::ip::make_address("127.0.0.1"), port});
+        return socket;
+    };
+    auto connections = [&] { return server.onServer([](gameserver::GameServer& game) { return game.connectionCount(); }); };
+    // A first answer shows that the connection was taken.
+    const std::string request = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
+    auto firstAnswer = [](asio::ip::tcp::socket& socket) {
+        std::array<char, 4096> chunk{};
+        std::error_code error;
+        const std::size_t size = socket.read_some(asio::buffer(chunk), error);
+        return error ? std::string() : std::string(chunk.data(), size);
+    };
+    auto held = connect(httpPortOf(server));
+    asio::write(*held, asio::buffer(request));
+    ASSERT_EQ(firstAnswer(*held).rfind("HTTP/1.1 200", 0), 0u);
+    auto game1 = connect(server.port());
+    auto game2 = connect(server.port());
+    TestClient pump;
+    ASSERT_TRUE(pump.waitUntil([&] { return connections() == 2; }));
+
+    // A fourth is closed on either port, with nothing said.
+    for (std::uint16_t port : {server.port(), httpPortOf(server)}) {
+        auto refused = connect(port);
+        std::error_code ignored;
+        asio::write(*refused, asio::buffer(request), ignored);
+        auto [answer, end] = readToEnd(*refused);
+        EXPECT_EQ(answer, "") << port;
+        EXPECT_TRUE(end == asio::error::eof || end == asio::error::connection_reset) << end.message();
+    }
+
+    // A connection that ends gives its place back.
+    game1.reset();
+    ASSERT_TRUE(pump.waitUntil([&] { return connections() == 1; }));
+    auto again = connect(server.port());
+    asio::write(*again, asio::buffer(net::encodeFrame(net::protocol::message("teleport"))));
+    std::array<unsigned char, 4> header{};
+    std::error_code error;
+    asio::read(*again, asio::buffer(header), error);
+    EXPECT_FALSE(error) << error.message();
+}
+
+} // namespace
