@@ -190,6 +190,7 @@ AddressSlots::Slot GameServer::takeSlot(asio::ip::tcp::socket& socket)
 
 void GameServer::adopt(std::shared_ptr<net::FrameConnection> frames, AddressSlots::Slot slot)
 {
+    frames->shareUnsentBudget(unsentBudget);
     auto link = std::make_shared<PeerLink>(std::move(frames), io);
     peers[link.get()] = Peer{link, 0, Clock::now(), std::move(slot)};
     link->start([this](PeerLink& connection, net::ParamObject message) { handleMessage(connection, std::move(message)); },

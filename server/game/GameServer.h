@@ -183,6 +183,7 @@ private:
     asio::io_context& io;
     ServerConfig config;
     AddressSlots addressSlots{config.maxConnectionsPerAddress};
+    std::shared_ptr<net::UnsentBudget> unsentBudget = std::make_shared<net::UnsentBudget>(config.maxUnsentBytesTotal);
     TokenVerifier& verifier;
     asio::ip::tcp::acceptor acceptor;
     asio::ip::tcp::acceptor httpAcceptor;

@@ -40,6 +40,9 @@ std::string gameServerUsage()
            "  --max-frame-bytes N    largest frame body accepted (default 65536)\n"
            "  --max-connections-per-address N\n"
            "                         connections one address may hold over both ports (default 1024; 0: no limit)\n"
+           "  --max-unsent-bytes N   bytes a peer may leave unread before it is cut off (default 1048576)\n"
+           "  --max-unsent-bytes-total N\n"
+           "                         bytes all peers together may leave unread (default 268435456)\n"
            "  --connection-threads N threads that read and write the connections beside the game thread (default half the cores, 2 to 4; 0: none)\n"
            "  --tls-cert FILE        PEM certificate chain for the encryption upgrade\n"
            "  --tls-key FILE         PEM private key for the encryption upgrade\n"
@@ -98,6 +101,10 @@ ParsedFlags parseGameServerFlags(const std::vector<std::string_view>& arguments)
             number(config.frameLimits.maxBodyBytes);
         else if (flag == "--max-connections-per-address")
             number(config.maxConnectionsPerAddress);
+        else if (flag == "--max-unsent-bytes")
+            number(config.frameLimits.maxUnsentBytes);
+        else if (flag == "--max-unsent-bytes-total")
+            number(config.maxUnsentBytesTotal);
         else if (flag == "--connection-threads") {
             number(config.connectionThreads);
             if (parsed.error.empty() && config.connectionThreads > 64)

@@ -61,6 +61,10 @@ struct ServerConfig {
     // HTTP port together (0: no limit); more are closed as they come. Many
     // players may share one address behind a carrier's NAT.
     std::size_t maxConnectionsPerAddress = 1024;
+    // The bytes queued unsent over every connection together; past it, the
+    // peers that hold over a frame's worth unsent are cut off as they are
+    // sent more (each is cut off past `frameLimits.maxUnsentBytes` anyway).
+    std::size_t maxUnsentBytesTotal = 256 * 1024 * 1024;
 };
 
 } // namespace gameserver

@@ -12,6 +12,19 @@ FrameConnection::FrameConnection(SocketStream connected, FrameLimits frameLimits
     stream.socket->set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
+FrameConnection::~FrameConnection() { release(queuedBytes); }
+
+void FrameConnection::shareUnsentBudget(std::shared_ptr<UnsentBudget> budget)
+{
+    // What is queued already moves over, so that the budget's total stays
+    // the sum of its connections' queues.
+    if (unsentBudget)
+        unsentBudget->total.fetch_sub(queuedBytes, std::memory_order_relaxed);
+    unsentBudget = std::move(budget);
+    if (unsentBudget)
+        unsentBudget->total.fetch_add(queuedBytes, std::memory_order_relaxed);
+}
+
 void FrameConnection::useWebSocket(bool client, std::string alreadyRead)
 {
     webSocketClient = client;
@@ -50,16 +63,7 @@ bool FrameConnection::takeWebSocketBytes(std::string_view bytes)
     input.resize(inputUsed);
     input += data;
     inputUsed = input.size();
-    if (!replies.empty()) {
-        queuedBytes += replies.size();
-        if (queuedBytes > maxQueuedBytes) {
-            fail("the peer does not read what it is sent");
-            return false;
-        }
-        queue.push_back(std::move(replies));
-        pump();
-    }
-    return true;
+    return replies.empty() || enqueue(std::move(replies));
 }
 
 void FrameConnection::read()
@@ -165,13 +169,31 @@ void FrameConnection::sendFrame(std::string frame)
     }
     if (webSocket)
         frame = webSocketFrame(frame, webSocketClient);
-    queuedBytes += frame.size();
-    if (queuedBytes > maxQueuedBytes) {
-        fail("the peer does not read what it is sent");
-        return;
+    enqueue(std::move(frame));
+}
+
+bool FrameConnection::enqueue(std::string bytes)
+{
+    queuedBytes += bytes.size();
+    queue.push_back(std::move(bytes));
+    bool overBudget = false;
+    if (unsentBudget) {
+        const std::size_t total = unsentBudget->total.fetch_add(queue.back().size(), std::memory_order_relaxed) + queue.back().size();
+        overBudget = total > unsentBudget->limit && queuedBytes > frameHeaderBytes + limits.maxBodyBytes;
     }
-    queue.push_back(std::move(frame));
+    if (queuedBytes > limits.maxUnsentBytes || overBudget) {
+        fail("the peer does not read what it is sent");
+        return false;
+    }
     pump();
+    return true;
+}
+
+void FrameConnection::release(std::size_t bytes)
+{
+    queuedBytes -= bytes;
+    if (unsentBudget)
+        unsentBudget->total.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
 void FrameConnection::pump()
@@ -203,7 +225,7 @@ void FrameConnection::pump()
                 return;
             }
             for (std::size_t i = 0; i < written; ++i) {
-                self->queuedBytes -= self->queue.front().size();
+                self->release(self->queue.front().size());
                 self->queue.pop_front();
             }
             if (self->held)
@@ -313,7 +335,7 @@ void FrameConnection::close()
     stream.socket->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     stream.socket->close(ignored);
     queue.clear();
-    queuedBytes = 0;
+    release(queuedBytes);
 }
 
 void FrameConnection::fail(std::string_view reason)

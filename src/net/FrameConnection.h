@@ -10,6 +10,8 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
+#include <atomic>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -53,6 +55,22 @@ struct SocketStream {
     std::unique_ptr<TlsStream> tls;
 };
 
+// The bytes queued unsent over many connections, bounded together so that
+// many peers that do not read cannot hold the process's memory between
+// them. While the total is over `limit`, a connection that is given more
+// while it holds over one frame's worth unsent is cut off: the peers that
+// read keep little queued and go on. Safe from any thread.
+class UnsentBudget {
+public:
+    explicit UnsentBudget(std::size_t totalLimit) : limit(totalLimit) {}
+    std::size_t held() const { return total.load(std::memory_order_relaxed); }
+
+private:
+    friend class FrameConnection;
+    const std::size_t limit;
+    std::atomic<std::size_t> total{0};
+};
+
 class FrameConnection : public std::enable_shared_from_this<FrameConnection> {
 public:
     using MessageHandler = std::function<void(ParamObject message)>;
@@ -61,14 +79,16 @@ public:
     using CloseHandler = std::function<void(std::string_view reason)>;
     using TlsHandler = std::function<void(const std::error_code& error)>;
 
-    // A peer that lets this many bytes pile up unsent is cut off.
-    static constexpr std::size_t maxQueuedBytes = 4 * 1024 * 1024;
     // How long closeAfterSending() waits for the peer to take the last frames.
     static constexpr std::chrono::seconds closeGrace{5};
 
     FrameConnection(asio::ip::tcp::socket socket, FrameLimits limits);
     // Over a stream that may already run TLS (the tunnel on an HTTPS port).
     FrameConnection(SocketStream stream, FrameLimits limits);
+    ~FrameConnection();
+
+    // Counts what this connection queues in `budget` too.
+    void shareUnsentBudget(std::shared_ptr<UnsentBudget> budget);
 
     // Carries the frames inside WebSocket messages (the tunnel), from after
     // the HTTP handshake; `alreadyRead` holds bytes read past the handshake.
@@ -120,6 +140,10 @@ private:
     // Turns WebSocket bytes into frame bytes in `input`; false on close.
     bool takeWebSocketBytes(std::string_view bytes);
     void pump();
+    // Queues bytes to send; false when that cut the peer off.
+    bool enqueue(std::string bytes);
+    // Forgets `bytes` of the queue: sent, or dropped on close.
+    void release(std::size_t bytes);
     void fail(std::string_view reason);
     void startHandshake();
 
@@ -134,6 +158,7 @@ private:
 
     std::deque<std::string> queue;
     std::size_t queuedBytes = 0;
+    std::shared_ptr<UnsentBudget> unsentBudget;
     // Frames of the queue's front in the write under way; 0 when none.
     std::size_t inFlight = 0;
     bool held = false;

@@ -18,11 +18,12 @@ struct StalledPeer {
     std::shared_ptr<net::FrameConnection> ours;
     bool closed = false;
 
-    StalledPeer()
+    explicit StalledPeer(net::FrameLimits limits = {}, std::shared_ptr<net::UnsentBudget> budget = nullptr)
     {
         asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
         peer.connect(acceptor.local_endpoint());
-        ours = std::make_shared<net::FrameConnection>(acceptor.accept(), net::FrameLimits{});
+        ours = std::make_shared<net::FrameConnection>(acceptor.accept(), limits);
+        ours->shareUnsentBudget(std::move(budget));
         ours->start([](net::ParamObject) {}, [this](std::string_view) { closed = true; });
     }
 
@@ -31,6 +32,19 @@ struct StalledPeer {
         net::ParamObject message;
         message.PutUtfString("s", std::string(60000, 'x'));
         return message;
+    }
+    static std::size_t bulkyBytes() { return net::encodeFrame(bulky()).size(); }
+
+    // Sends bulky frames, with the loop not running so that none is written,
+    // until the connection is cut off; how many it queued before that.
+    std::size_t framesQueuedBeforeTheCut(std::size_t most)
+    {
+        std::size_t sent = 0;
+        while (ours->isOpen() && sent <= most) {
+            ours->send(bulky());
+            ++sent;
+        }
+        return ours->isOpen() ? sent : sent - 1;
     }
 };
 
@@ -45,6 +59,49 @@ TEST(FrameConnection, OverflowReportsTheCloseLaterNotInsideTheSend)
     EXPECT_FALSE(pair.ours->isOpen());
     pair.io.run_for(1s);
     EXPECT_TRUE(pair.closed);
+}
+
+// A game client's backlog is small: the default cut comes long before the
+// megabytes a few hundred stalled players would hold between them.
+TEST(FrameConnection, APeerIsCutOffOnceItLeavesTheLimitUnread)
+{
+    struct Case {
+        net::FrameLimits limits;
+        std::size_t cutPast;
+    };
+    const Case cases[] = {{net::FrameLimits{}, 1024 * 1024}, {net::FrameLimits{.maxUnsentBytes = 200 * 1000}, 200 * 1000}};
+    const std::size_t frame = StalledPeer::bulkyBytes();
+    for (const Case& test : cases) {
+        StalledPeer pair(test.limits);
+        const std::size_t queued = pair.framesQueuedBeforeTheCut(200);
+        EXPECT_LE(queued * frame, test.cutPast);
+        EXPECT_GT((queued + 1) * frame, test.cutPast);
+    }
+}
+
+TEST(FrameConnection, PeersOverTheSharedBudgetAreCutOffWhileThoseThatReadGoOn)
+{
+    const std::size_t frame = StalledPeer::bulkyBytes();
+    auto budget = std::make_shared<net::UnsentBudget>(5 * frame);
+    StalledPeer first({}, budget);
+    for (int i = 0; i < 5; ++i)
+        first.ours->send(StalledPeer::bulky());
+    EXPECT_EQ(budget->held(), 5 * frame);
+    // Over the total now, but one frame each is what a reading peer holds.
+    StalledPeer reader({}, budget);
+    reader.ours->send(StalledPeer::bulky());
+    EXPECT_TRUE(reader.ours->isOpen());
+    // The first holds more than a frame: given more, it is cut off and its
+    // queue leaves the budget.
+    first.ours->send(StalledPeer::bulky());
+    EXPECT_FALSE(first.ours->isOpen());
+    EXPECT_EQ(budget->held(), frame);
+    // Once its frame is read the reader holds nothing.
+    std::string taken(frame, '\0');
+    asio::async_read(reader.peer, asio::buffer(taken), [](const std::error_code&, std::size_t) {});
+    reader.io.run_for(200ms);
+    EXPECT_EQ(budget->held(), 0u);
+    EXPECT_TRUE(reader.ours->isOpen());
 }
 
 TEST(FrameConnection, CloseAfterSendingEndsAPeerThatNeverReads)

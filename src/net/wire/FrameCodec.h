@@ -15,12 +15,17 @@ namespace net {
 
 inline constexpr std::size_t frameHeaderBytes = 4;
 
-// What a peer may send. A frame past either limit is refused before (size)
-// or while (depth) it is decoded, so a hostile frame costs at most its size.
+// What a peer may send, and leave unread. A frame past either of the first
+// two limits is refused before (size) or while (depth) it is decoded, so a
+// hostile frame costs at most its size.
 struct FrameLimits {
     std::size_t maxBodyBytes = 64 * 1024;
     // The top-level map is depth 1; each nested object adds one.
     std::size_t maxDepth = 16;
+    // A peer that leaves more than this queued unsent is cut off. A game
+    // client's largest burst is the room list at its login, about 130 bytes
+    // a listed room: this leaves room for some 8,000.
+    std::size_t maxUnsentBytes = 1024 * 1024;
 };
 
 // Either an object or the reason the body was refused, for the log.

@@ -57,6 +57,8 @@ protected:
         return server->onServer([](gameserver::GameServer& game) { return game.userCount(); });
     }
 
+    void expectANonReaderCutOffAndOthersServed();
+
     std::unique_ptr<LoopbackServer> server;
 };
 
@@ -390,15 +392,15 @@ TEST_F(ConnectionLife, TextThatIsNotUtf8IsNeitherStoredNorRelayed)
     EXPECT_EQ(server->onServer([](gameserver::GameServer& game) { return game.roomCount(); }), 1u);
 }
 
-TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
+// alice is in a room; bob logs in by hand, then asks for echoes and never
+// reads them. The server must cut bob off and go on serving alice.
+void ConnectionLife::expectANonReaderCutOffAndOthersServed()
 {
-    startServer(configWith(60s, 10s));
     TestClient alice;
     ASSERT_TRUE(logIn(alice, "alice"));
     alice.client.CreateRoom(roomSettings("table"));
     ASSERT_TRUE(alice.waitFor(EventKind::RoomJoin));
 
-    // bob logs in by hand, then asks for echoes and never reads them.
     asio::io_context io;
     asio::ip::tcp::socket bob(io);
     bob.connect({asio::ip::make_address("127.0.0.1"), server->port()});
@@ -425,6 +427,23 @@ TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
     // The cut is made on bob's connection thread and reaches the game
     // thread a moment later.
     EXPECT_TRUE(alice.waitUntil([&] { return server->onServer([](gameserver::GameServer& game) { return game.connectionCount(); }) == 1u; }));
+}
+
+TEST_F(ConnectionLife, PeerThatStopsReadingIsCutOffAndOthersAreServed)
+{
+    startServer(configWith(60s, 10s));
+    expectANonReaderCutOffAndOthersServed();
+}
+
+// Each peer may leave far more unread than bob's whole flood; the bound on
+// all peers together still cuts him off.
+TEST_F(ConnectionLife, PeersTogetherLeaveNoMoreThanTheTotalUnread)
+{
+    gameserver::ServerConfig config = configWith(60s, 10s);
+    config.frameLimits.maxUnsentBytes = 1024 * 1024 * 1024;
+    config.maxUnsentBytesTotal = 512 * 1024;
+    startServer(config);
+    expectANonReaderCutOffAndOthersServed();
 }
 
 TEST_F(ConnectionLife, RefusedRequestsDoNotKeepAConnectionThatNeverLogsIn)

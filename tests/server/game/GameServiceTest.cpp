@@ -22,7 +22,8 @@ TEST(GameServiceFlags, ReadsItsFlagsAndLeavesOthersInOrder)
     EXPECT_FALSE(parseGameServerFlags({"--no-tunnel"}).options.tunnel);
     auto parsed = parseGameServerFlags({"--http-port", "8080", "--port", "1234", "--idle-timeout", "2.5", "--resume-window", "0",
                                         "--tls-cert", "c.pem", "--tls-key", "k.pem", "--zone", "Test", "--accept-any-login",
-                                        "--connection-threads", "4", "--max-connections-per-address", "0"});
+                                        "--connection-threads", "4", "--max-connections-per-address", "0", "--max-unsent-bytes", "5000",
+                                        "--max-unsent-bytes-total", "90000"});
     EXPECT_EQ(parsed.error, "");
     const auto& config = parsed.options.config;
     EXPECT_EQ(config.port, 1234);
@@ -34,6 +35,8 @@ TEST(GameServiceFlags, ReadsItsFlagsAndLeavesOthersInOrder)
     EXPECT_TRUE(parsed.options.acceptAnyLogin);
     EXPECT_EQ(config.connectionThreads, 4u);
     EXPECT_EQ(config.maxConnectionsPerAddress, 0u);
+    EXPECT_EQ(config.frameLimits.maxUnsentBytes, 5000u);
+    EXPECT_EQ(config.maxUnsentBytesTotal, 90000u);
     EXPECT_EQ(parsed.rest, (std::vector<std::string>{"--http-port", "8080"}));
 }
 
