@@ -250,6 +250,33 @@ TEST_F(CardPlayTest, SoloTwoQuickPressesPlayOneCard)
     EXPECT_EQ(table->gameExt->playersList[0].currentCards.size(), 12u);
 }
 
+TEST_F(CardPlayTest, SoloHostPlaysForTheHumanTenSecondsIntoTheTurn)
+{
+    loadSolo();
+    ASSERT_TRUE(runUntil([this] { return table->isBid; }));
+    ASSERT_TRUE(engine().clickObject("BidConfirm"));
+    ASSERT_TRUE(runUntil([this] { return table->isMyTurn && table->timerStarted; }));
+    int frame = 0;
+    std::optional<int> ringRanOut;
+    ASSERT_TRUE(runUntil([&] {
+        ++frame;
+        if (!ringRanOut && !table->timerStarted)
+            ringRanOut = frame;
+        return table->currentCardsCount == 12;
+    }));
+    // The ring runs out at 6.5 s and the hand is closed; the host's own
+    // limit of 10 s plays a card of the hand for the player.
+    ASSERT_TRUE(ringRanOut.has_value());
+    EXPECT_NEAR(*ringRanOut / 60.0, CallbreakController::timeValue, 0.1);
+    EXPECT_NEAR(frame / 60.0, 10, 2.0 / 60);
+    ASSERT_EQ(table->currentCards.size(), 1u);
+    int shown = 0;
+    for (engine::Node* widget : table->handWidgets)
+        shown += widget->activeSelf() ? 1 : 0;
+    EXPECT_EQ(shown, 12);
+    EXPECT_TRUE(table->tableCards[0]->activeSelf());
+}
+
 TEST_F(CardPlayTest, SoloBidCountdownPlacesTheChoosersValue)
 {
     loadSolo();
