@@ -7,6 +7,8 @@
 #include "server/callbreak/ComputerPlayer.h"
 #include "server/callbreak/SecureDeal.h"
 
+#include <algorithm>
+
 namespace callbreakroom {
 
 using namespace Callbreak;
@@ -49,6 +51,9 @@ void CallbreakExtension::startMatch()
     // its own persons come back in.
     room.setLocked(true);
     room.setHidden(true);
+    // Held seats outlast their persons: the match goes on with nobody in
+    // the room, for whoever comes back.
+    room.setKeptWhenEmpty(true);
     for (Seat& each : seats)
         each.computer = makeComputerPlayer();
     ParamObject ready;
@@ -265,6 +270,9 @@ void CallbreakExtension::decideCard(int seat)
 void CallbreakExtension::finish()
 {
     stage = Stage::Over;
+    room.setKeptWhenEmpty(false);
+    if (std::none_of(seats.begin(), seats.end(), [](const Seat& each) { return each.kind == Seat::Kind::Person && each.userId != 0; }))
+        room.close();
     if (log && logFiles) {
         logFiles->append(logText.str());
         log.reset();

@@ -158,6 +158,7 @@ private:
     void endFaultedRoom(Room& room, std::string_view what);
     // Takes every user out of the room, then removes it; after the current call.
     void scheduleRoomClose(std::int32_t roomId);
+    void scheduleRemovalIfEmpty(std::int32_t roomId);
     void closeRoom(std::int32_t roomId);
     // A room was locked, unlocked or hidden: its followers see the change.
     void roomListingChanged(Room& room);

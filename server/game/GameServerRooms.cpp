@@ -218,7 +218,7 @@ void GameServer::leave(User& user, Room& room)
 void GameServer::removeRoomIfEmpty(std::int32_t roomId)
 {
     Room* room = findRoom(roomId);
-    if (room == nullptr || !room->members().empty())
+    if (room == nullptr || !room->members().empty() || (room->isKeptWhenEmpty() && !room->isEnding()))
         return;
     Zone& zone = *roomZones.at(roomId);
     const std::string group = room->settings().group;
@@ -240,6 +240,16 @@ void GameServer::endFaultedRoom(Room& room, std::string_view what)
     base::Log::write("game server: the extension of room ", room.id(), " (\"", room.settings().name, "\") failed: ", what, "; the room closes");
     room.markEnding();
     scheduleRoomClose(room.id());
+}
+
+void GameServer::scheduleRemovalIfEmpty(std::int32_t roomId)
+{
+    // After the extension's current call, which may be in the room's
+    // destruction's way.
+    asio::post(io, [this, roomId] {
+        if (running)
+            removeRoomIfEmpty(roomId);
+    });
 }
 
 void GameServer::scheduleRoomClose(std::int32_t roomId)

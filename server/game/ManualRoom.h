@@ -48,6 +48,7 @@ public:
     std::vector<const Sent*> sentTo(std::int32_t userId, std::string_view command = {}) const;
     std::vector<std::int32_t> kicked;
     bool closed = false;
+    bool kept = false;
 
     RoomInfo room() const override;
     bool isConnected(std::int32_t userId) const override;
@@ -60,6 +61,7 @@ public:
     void setLocked(bool lock) override { locked = lock; }
     bool isLocked() const override { return locked; }
     void setHidden(bool hidden) override { settings.isHidden = hidden; }
+    void setKeptWhenEmpty(bool keep) override { kept = keep; }
     void close() override { closed = true; }
 
 private:

@@ -146,6 +146,13 @@ void Room::setHidden(bool hidden)
     server.roomListingChanged(*this);
 }
 
+void Room::setKeptWhenEmpty(bool keep)
+{
+    kept = keep;
+    if (!kept)
+        server.scheduleRemovalIfEmpty(roomId);
+}
+
 void Room::close()
 {
     markEnding();

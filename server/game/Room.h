@@ -59,6 +59,8 @@ public:
     void setLocked(bool locked) override;
     bool isLocked() const override { return locked; }
     void setHidden(bool hidden) override;
+    void setKeptWhenEmpty(bool kept) override;
+    bool isKeptWhenEmpty() const { return kept; }
     void close() override;
 
 private:
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<RoomExtension> roomExtension;
     bool locked = false;
     bool ending = false;
+    bool kept = false;
     std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
     TimerId nextTimer = 1;
     // Timer handlers check this, since the room may be gone when they run.

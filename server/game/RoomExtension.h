@@ -56,6 +56,10 @@ public:
     virtual bool isLocked() const = 0;
     // The room's hidden flag, as the room list shows it.
     virtual void setHidden(bool hidden) = 0;
+    // A kept room stays when its last user leaves (a match that goes on for
+    // players who may come back), until it is no longer kept and empty, or
+    // is closed. Rooms are not kept unless told.
+    virtual void setKeptWhenEmpty(bool kept) = 0;
     // Ends the room: every user is taken out of it (each told as by
     // leaving, the extension told nothing more), then the room and its
     // extension go. Takes effect after the current call returns.

@@ -179,8 +179,10 @@ TEST_F(CallbreakRoom, AFinishedRoomClosesOnceItsPlayersHaveLeft)
     seatUser(1);
     seatUser(2);
     room.advance(settings.fillWait);
+    EXPECT_TRUE(room.kept) << "while the match runs, the room outlasts its players";
     room.leave(2); // held to the end, never back
     ASSERT_TRUE(runUntil([&] { return sent(1, "updateScore").size() == 5; }));
+    EXPECT_FALSE(room.kept);
     EXPECT_FALSE(room.closed);
     room.leave(1);
     EXPECT_TRUE(room.closed);

@@ -230,6 +230,32 @@ TEST_F(OnlineMatch, APlayerWhoLeavesMidRoundComesBackToItsSeat)
     EXPECT_TRUE(back.refusals.empty()) << back.refusals.front();
 }
 
+TEST_F(OnlineMatch, TheRoomOfALonePlayerWhoLeftWaitsForItsReturn)
+{
+    // Short enough to keep the test quick, long enough that the match
+    // cannot end while alice logs in again.
+    settings.turnDeadline = 200ms;
+    settings.bidDeadline = 200ms;
+    Table& alice = seat("alice");
+    allReady();
+    ASSERT_TRUE(pumpUntil([&] { return std::count(alice.commands.begin(), alice.commands.end(), "handWinner") >= 1; }));
+    alice.connection->client.Disconnect();
+
+    Table& back = *tables.emplace_back(std::make_unique<Table>());
+    back.name = "alice";
+    ASSERT_TRUE(back.connection->logIn(server.port(), "alice", "token-alice"));
+    back.connection->client.JoinRoom(roomId);
+    auto joined = back.connection->waitFor(EventKind::RoomJoin);
+    ASSERT_TRUE(joined) << "the empty room of a running match is still there";
+    back.playerId = joined->params.GetInt("playerId").value_or(0);
+    EXPECT_EQ(back.playerId, 1);
+    ParamObject rejoin;
+    rejoin.PutInt("id", back.playerId);
+    back.send("rejoin", rejoin);
+    ASSERT_TRUE(pumpUntil([&] { return back.scores == 5; }));
+    EXPECT_EQ(std::count(back.commands.begin(), back.commands.end(), "rejoin"), 1);
+}
+
 TEST_F(OnlineMatch, TwoFriendsInAPrivateRoomAndTheOwnerWhoLeaves)
 {
     Table& alice = seat("alice", 0, "5al_100");
