@@ -95,5 +95,64 @@ TEST_F(SeatingTest, OnlineTableWaitsForStartAndDropsMatchMessagesWhileDisconnect
     EXPECT_TRUE(table->currentPlayerCards.empty());
 }
 
+struct MatchMessageCase {
+    bool privateRoom;
+    const char* mainPlayerName;
+    int pIndexAfter;
+};
+
+TEST_F(SeatingTest, MatchMessageStopsTheSlotsAndMovesTheLocalPlayerOnlyInAPrivateRoom)
+{
+    const std::vector<MatchMessageCase> cases{
+        {false, "Asha", 1},  // a quick match: the server's seating stands
+        {true, "Maya", 1},   // another player's message
+        {true, "Asha", 3},   // own message in a private room: "playerIndex" + 1
+    };
+    loadOnline();
+    for (const MatchMessageCase& c : cases) {
+        SCOPED_TRACE(c.mainPlayerName);
+        Settings::isPrivateRoom = c.privateRoom;
+        table->pIndex = 1;
+        table->scrollingTextures[0]->FindOpponent();
+        net::ParamObject match;
+        match.PutInt("count", 1);
+        match.PutUtfString("p0name", "Maya");
+        match.PutInt("p0id", 2);
+        match.PutUtfString("mainPlayerName", c.mainPlayerName);
+        match.PutInt("playerIndex", 2);
+        receive("match", match);
+        EXPECT_EQ(table->pIndex, c.pIndexAfter);
+        EXPECT_FALSE(table->scrollingTextures[0]->canScroll);
+        EXPECT_EQ(table->scrollingTextures[0]->name, "Maya");
+        EXPECT_TRUE(table->scrollingTextures[1]->canScroll);
+    }
+}
+
+TEST_F(SeatingTest, SoloGoHomeLoadsTheMenu)
+{
+    loadSolo();
+    table->GoHome();
+    frames(1);
+    EXPECT_EQ(engine().activeSceneName(), scenes::menuScene);
+    EXPECT_EQ(CallbreakController::instance, nullptr);
+}
+
+TEST_F(SeatingTest, GoHomeShowsALoadedInterstitialAndLoadsTheMenuUnderIt)
+{
+    testing::HeldAds held;
+    ads = &held;
+    loadSolo();
+    EXPECT_GE(held.requests, 1); // when the table starts
+    table->GoHome();
+    EXPECT_EQ(held.shown, 1);
+    frames(1);
+    EXPECT_EQ(engine().activeSceneName(), scenes::menuScene);
+    // The advertisement closes after the table has gone: nothing to do.
+    ASSERT_TRUE(held.close);
+    held.close();
+    frames(1);
+    EXPECT_EQ(engine().activeSceneName(), scenes::menuScene);
+}
+
 } // namespace
 } // namespace Callbreak

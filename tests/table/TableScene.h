@@ -6,6 +6,7 @@
 
 #include "engine/headless/HeadlessBackend.h"
 #include "net/Client.h"
+#include "rules/MatchAds.h"
 #include "online/Settings.h"
 #include "scenes/Scenes.h"
 #include "table/CallbreakController.h"
@@ -34,10 +35,29 @@ public:
     void CheckIntenet() override {}
 };
 
+// An interstitial that is always loaded; it closes when the test says.
+class HeldAds final : public MatchAds {
+public:
+    int requests = 0;
+    int shown = 0;
+    std::function<void()> close;
+
+    void RequestInterstitial() override { ++requests; }
+    bool IsInterstitialLoaded() const override { return true; }
+    void ShowInterstitial(std::function<void()> onClosed) override
+    {
+        ++shown;
+        close = std::move(onClosed);
+    }
+};
+
 class TableScene : public ::testing::Test {
 protected:
     RecordingMixer mixer;
     RecordingAccount account;
+    // The scene's advertisements when set before the first load; none
+    // otherwise.
+    MatchAds* ads = nullptr;
     engine::headless::HeadlessBackend backend{engine::headless::HeadlessBackend::Options{.mixer = &mixer}};
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
     CallbreakController* table = nullptr;
@@ -148,6 +168,7 @@ private:
         if (!registered) {
             scenes::Services services;
             services.account = &account;
+            services.ads = ads;
             services.shuffleSeed = seed;
             scenes::registerScenes(engine(), assets, services);
             registered = true;
