@@ -8,9 +8,29 @@ namespace base {
 
 std::atomic<LogSink*> Log::current{&StderrLogSink::instance()};
 
+namespace {
+
+// Held while a line is written and while the sink is replaced. A function's
+// static, so that it is ready for lines written during static start-up.
+std::mutex& deliveryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 LogSink* Log::setSink(LogSink* sink)
 {
+    std::lock_guard lock(deliveryMutex());
     return current.exchange(sink, std::memory_order_acq_rel);
+}
+
+void Log::deliver(std::string_view line)
+{
+    std::lock_guard lock(deliveryMutex());
+    if (LogSink* target = sink())
+        target->write(line);
 }
 
 StderrLogSink& StderrLogSink::instance()

@@ -14,8 +14,8 @@
 
 namespace base {
 
-// Receives finished lines. Sinks may be written from several threads at once
-// (server worker threads log too), so every sink here is safe for that.
+// Receives finished lines. The log hands a sink one line at a time, from
+// whichever thread wrote it (server worker threads log too).
 class LogSink {
 public:
     virtual ~LogSink() = default;
@@ -26,7 +26,9 @@ class Log {
 public:
     // Installs `sink` for the whole process; nullptr turns the log off. The
     // sink is not owned and must outlive its installation. Returns the sink
-    // that was installed before. At start-up the standard-error sink is in.
+    // that was installed before, which no thread writes to any more once
+    // this returns: a write under way is waited for, so the old sink may be
+    // destroyed at once. At start-up the standard-error sink is in.
     static LogSink* setSink(LogSink* sink);
     static LogSink* sink() { return current.load(std::memory_order_acquire); }
     static bool enabled() { return sink() != nullptr; }
@@ -35,15 +37,18 @@ public:
     template <class... Parts>
     static void write(const Parts&... parts)
     {
-        LogSink* target = sink();
-        if (target == nullptr)
+        if (!enabled())
             return;
         std::string line;
         (append(line, parts), ...);
-        target->write(line);
+        deliver(line);
     }
 
 private:
+    // Hands the line to the sink installed now, holding off setSink() until
+    // the sink's write has returned.
+    static void deliver(std::string_view line);
+
     static void append(std::string& line, std::string_view text) { line += text; }
     static void append(std::string& line, char c) { line += c; }
     // Exactly bool: a plain overload would also catch every string literal.
