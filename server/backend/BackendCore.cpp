@@ -3,6 +3,7 @@
 #include "backend/BackendCore.h"
 
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -55,14 +56,25 @@ std::optional<std::string> bearerToken(const std::string& authorization)
     return authorization.substr(prefix.size());
 }
 
-std::optional<std::int64_t> sortKey(const nlohmann::json& document)
+// The leaderboard's key: the profile's `xp` as the whole number it is, in
+// any notation (100, 100.0 and 1e2 alike), written back in the document as
+// that integer; nothing when `xp` is absent or not a whole number. A number
+// outside the 32-bit range the profile keeps is refused.
+std::variant<std::optional<std::int64_t>, Reply> sortKey(nlohmann::json& document)
 {
     auto xp = document.find("xp");
-    if (xp == document.end() || !xp->is_number_integer())
-        return std::nullopt;
-    if (xp->is_number_unsigned() && xp->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-        return std::nullopt;
-    return xp->get<std::int64_t>();
+    if (xp == document.end() || !xp->is_number())
+        return std::optional<std::int64_t>();
+    // Every integer nlohmann reads, and every double, converts to a double
+    // that lies in the 32-bit range exactly when the number does.
+    const double value = xp->get<double>();
+    if (value < INT32_MIN || value > INT32_MAX)
+        return Reply::error(400, "bad-request", "\"xp\" must be from -2147483648 to 2147483647");
+    if (value != std::trunc(value))
+        return std::optional<std::int64_t>();
+    const auto whole = static_cast<std::int64_t>(value);
+    *xp = whole;
+    return std::optional<std::int64_t>(whole);
 }
 
 // PostgreSQL's jsonb cannot hold the character U+0000, so no adapter takes
@@ -128,25 +140,29 @@ std::variant<std::string, Reply> BackendCore::authenticate(const std::string& au
     if (!token)
         return Reply::error(401, "unauthenticated", "sign in first: send Authorization: Bearer <token>");
     std::string hash = sha256Hex(*token);
+    const std::int64_t time = now();
     std::optional<storage::Session> session;
     {
         std::shared_lock lock(sessionCacheMutex);
-        if (auto cached = sessionCache.find(hash); cached != sessionCache.end())
-            session = cached->second;
+        if (auto cached = sessionCache.find(hash);
+            cached != sessionCache.end() && time - cached->second.readAt < settings.sessionCacheSeconds)
+            session = cached->second.session;
     }
     if (!session) {
         auto stored = store.sessionByHash(hash);
         if (!stored.ok())
             return unavailable(stored.status);
         session = stored.value;
-        if (session) {
-            std::unique_lock lock(sessionCacheMutex);
+        std::unique_lock lock(sessionCacheMutex);
+        if (!session || session->expiresAt <= time) {
+            sessionCache.erase(hash);
+        } else {
             if (sessionCache.size() >= sessionCacheLimit)
                 sessionCache.clear();
-            sessionCache.emplace(hash, *session);
+            sessionCache.insert_or_assign(hash, CachedSession{*session, time});
         }
     }
-    if (!session || session->expiresAt <= now())
+    if (!session || session->expiresAt <= time)
         return Reply::error(401, "unauthenticated", "the session token is unknown or expired");
     return session->uid;
 }
@@ -304,10 +320,13 @@ Reply BackendCore::writeNode(const std::string& uid, const std::string& path, co
     auto document = parseObject(body);
     if (auto* refused = std::get_if<Reply>(&document))
         return *refused;
-    const auto& object = std::get<nlohmann::json>(document);
+    auto& object = std::get<nlohmann::json>(document);
     if (holdsNulCharacter(object))
         return nulCharacterRefused();
-    auto xp = sortKey(object);
+    auto key = sortKey(object);
+    if (auto* refused = std::get_if<Reply>(&key))
+        return *refused;
+    const auto xp = std::get<std::optional<std::int64_t>>(key);
     auto status = store.putProfile(uid, object.dump(), xp);
     if (!status.ok())
         return unavailable(status);

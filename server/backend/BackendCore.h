@@ -26,6 +26,11 @@ struct BackendSettings {
     // Sessions end this long after sign-in; a guest's device renews its
     // session at every start, so only a guest away this long loses it.
     std::int64_t sessionLifetimeSeconds = 365LL * 24 * 3600;
+    // A session read from storage is trusted from memory this long before it
+    // is read again, so one removed from storage (by an operator, or by
+    // another server on the same database) stops working within it. Expiry
+    // is checked at every request.
+    std::int64_t sessionCacheSeconds = 60;
     // Unix seconds now; tests replace it.
     std::function<std::int64_t()> clock;
 };
@@ -78,14 +83,18 @@ private:
     BackendSettings settings;
     LeaderboardFeed feed;
 
-    // Sessions seen recently, by token hash: a session never changes once
-    // made, so every request after the first skips the storage lookup.
-    // Emptied whenever it reaches `sessionCacheLimit`.
+    // Sessions read recently, by token hash, so that most requests skip the
+    // storage lookup; each is read again `sessionCacheSeconds` after it was
+    // read. Emptied whenever it reaches `sessionCacheLimit`.
     static constexpr std::size_t sessionCacheLimit = 100'000;
     static constexpr std::uint64_t expiredSessionSweepInterval = 10'000;
     std::atomic<std::uint64_t> sessionsOpened{0};
     std::shared_mutex sessionCacheMutex;
-    std::unordered_map<std::string, storage::Session> sessionCache;
+    struct CachedSession {
+        storage::Session session;
+        std::int64_t readAt = 0;
+    };
+    std::unordered_map<std::string, CachedSession> sessionCache;
 };
 
 } // namespace backendserver
