@@ -184,7 +184,19 @@ Reply BackendCore::openSession(const storage::Account& account)
     return Reply::success(std::move(body));
 }
 
-Reply BackendCore::signInAnonymously(const std::string& authorization)
+std::optional<Reply> BackendCore::holdBack(RateLimiter& limiter, const std::string& key,
+                                           const std::string& clientAddress, const char* what)
+{
+    const bool loopback = clientAddress == "127.0.0.1" || clientAddress == "::1";
+    if (loopback && !settings.limitLoopback)
+        return std::nullopt;
+    const std::int64_t wait = limiter.take(key, now());
+    if (wait == 0)
+        return std::nullopt;
+    return Reply::rateLimited(wait, std::string("too many ") + what + "; try again in " + std::to_string(wait) + " s");
+}
+
+Reply BackendCore::signInAnonymously(const std::string& authorization, const std::string& clientAddress)
 {
     if (!authorization.empty()) {
         auto resumed = authenticate(authorization);
@@ -199,6 +211,8 @@ Reply BackendCore::signInAnonymously(const std::string& authorization)
         }
         base::Log::write("backend: a guest's stored session is unknown or expired; a new guest account is made");
     }
+    if (auto refused = holdBack(newAccounts, clientAddress, clientAddress, "new accounts from this address"))
+        return *refused;
     storage::Account account{randomIdentifier(uidLength), true, "", "", ""};
     auto status = store.createAccount(account);
     if (!status.ok())
@@ -206,7 +220,7 @@ Reply BackendCore::signInAnonymously(const std::string& authorization)
     return openSession(account);
 }
 
-Reply BackendCore::signInWithIdToken(const std::string& body)
+Reply BackendCore::signInWithIdToken(const std::string& body, const std::string& clientAddress)
 {
     auto request = parseObject(body);
     if (auto* refused = std::get_if<Reply>(&request))
@@ -233,6 +247,8 @@ Reply BackendCore::signInWithIdToken(const std::string& body)
             }
             return openSession(account);
         }
+        if (auto refused = holdBack(newAccounts, clientAddress, clientAddress, "new accounts from this address"))
+            return *refused;
         storage::Account account{randomIdentifier(uidLength), false, identity->subject, identity->displayName,
                                  identity->photoUrl};
         auto status = store.createAccount(account);
@@ -383,8 +399,10 @@ Reply BackendCore::remoteValues()
     return Reply::success({{"values", object}});
 }
 
-Reply BackendCore::logEvents(const std::string& uid, const std::string& body)
+Reply BackendCore::logEvents(const std::string& uid, const std::string& body, const std::string& clientAddress)
 {
+    if (auto refused = holdBack(analyticsBatches, uid, clientAddress, "analytics batches from this account"))
+        return *refused;
     auto request = parseObject(body);
     if (auto* refused = std::get_if<Reply>(&request))
         return *refused;

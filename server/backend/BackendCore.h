@@ -14,6 +14,7 @@
 
 #include "backend/IdTokens.h"
 #include "backend/LeaderboardFeed.h"
+#include "backend/RateLimiter.h"
 #include "backend/Reply.h"
 #include "storage/Store.h"
 
@@ -31,6 +32,13 @@ struct BackendSettings {
     // another server on the same database) stops working within it. Expiry
     // is checked at every request.
     std::int64_t sessionCacheSeconds = 60;
+    // New accounts (guest or by ID token) one client address may make, and
+    // analytics batches one account may send: a burst at once, then at the
+    // limit's rate. Clients on loopback (local play, this machine's own
+    // programs) are not limited unless `limitLoopback` is set.
+    RateLimit accountsPerAddress = RateLimit::perMinute(10);
+    RateLimit analyticsPerAccount = RateLimit::perMinute(60);
+    bool limitLoopback = false;
     // Unix seconds now; tests replace it.
     std::function<std::int64_t()> clock;
 };
@@ -51,8 +59,9 @@ public:
 
     // Guest sign-in. With the header of a still valid session it resumes
     // that account with a new token; otherwise it creates a guest account.
-    Reply signInAnonymously(const std::string& authorization);
-    Reply signInWithIdToken(const std::string& body);
+    // `clientAddress` is the caller's, for the limit on new accounts.
+    Reply signInAnonymously(const std::string& authorization, const std::string& clientAddress);
+    Reply signInWithIdToken(const std::string& body, const std::string& clientAddress);
     Reply link(const std::string& uid, const std::string& body);
     Reply issueIdToken(const std::string& body);
 
@@ -68,10 +77,14 @@ public:
     LeaderboardFeed& leaderboard() { return feed; }
 
     Reply remoteValues();
-    Reply logEvents(const std::string& uid, const std::string& body);
+    Reply logEvents(const std::string& uid, const std::string& body, const std::string& clientAddress);
 
 private:
     Reply openSession(const storage::Account& account);
+    // A 429 when `limiter` holds `key` back; nothing for loopback clients
+    // unless they are limited too.
+    std::optional<Reply> holdBack(RateLimiter& limiter, const std::string& key, const std::string& clientAddress,
+                                  const char* what);
     Reply checkQuery(const std::string& path, const std::string& orderBy, const std::string& limitToLast,
                      int maximumLimit, int& limit);
     std::int64_t now() const { return settings.clock(); }
@@ -82,6 +95,8 @@ private:
     const StandInIdentityProvider* standInProvider;
     BackendSettings settings;
     LeaderboardFeed feed;
+    RateLimiter newAccounts{settings.accountsPerAddress};
+    RateLimiter analyticsBatches{settings.analyticsPerAccount};
 
     // Sessions read recently, by token hash, so that most requests skip the
     // storage lookup; each is read again `sessionCacheSeconds` after it was

@@ -79,7 +79,10 @@ bool BackendProgram::open(std::string& error)
     // A real provider's verifier would replace `*provider` here; the stand-in
     // one is used for checking tokens either way, and answers /v1/idp/token
     // only when switched on.
-    core = std::make_unique<BackendCore>(*store, *provider, options.standInProvider ? provider.get() : nullptr);
+    BackendSettings settings;
+    settings.accountsPerAddress = RateLimit::perMinute(static_cast<std::uint32_t>(options.newAccountsPerMinute));
+    settings.analyticsPerAccount = RateLimit::perMinute(static_cast<std::uint32_t>(options.analyticsBatchesPerMinute));
+    core = std::make_unique<BackendCore>(*store, *provider, options.standInProvider ? provider.get() : nullptr, settings);
     if (!core->start()) {
         error = "cannot read the leaderboard from the database";
         return false;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include "base/Log.h"
+#include "forwarding/ForwardedClients.h"
 
 namespace backendserver {
 namespace {
@@ -21,12 +22,22 @@ public:
 void send(httplib::Response& response, const Reply& reply)
 {
     response.status = reply.status;
+    if (reply.retryAfterSeconds > 0)
+        response.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
     response.set_content(reply.body.dump(), "application/json");
 }
 
 std::string header(const httplib::Request& request, const char* name)
 {
     return request.has_header(name) ? request.get_header_value(name) : std::string();
+}
+
+// The client's own address, also when the HTTP port's front passed the
+// request on over loopback.
+std::string clientAddress(const httplib::Request& request)
+{
+    return forwarding::ForwardedClients::instance().clientAddress(request.remote_addr,
+                                                                  static_cast<std::uint16_t>(request.remote_port));
 }
 
 std::string parameter(const httplib::Request& request, const char* name)
@@ -141,10 +152,10 @@ void HttpService::addRoutes()
     };
 
     routes.Post("/v1/auth/anonymous", [this](const httplib::Request& request, httplib::Response& response) {
-        send(response, core.signInAnonymously(header(request, "Authorization")));
+        send(response, core.signInAnonymously(header(request, "Authorization"), clientAddress(request)));
     });
     routes.Post("/v1/auth/idtoken", [this](const httplib::Request& request, httplib::Response& response) {
-        send(response, core.signInWithIdToken(request.body));
+        send(response, core.signInWithIdToken(request.body, clientAddress(request)));
     });
     routes.Post("/v1/auth/link", signedIn([this](const std::string& uid, const httplib::Request& request,
                                                  httplib::Response& response) {
@@ -158,7 +169,7 @@ void HttpService::addRoutes()
     });
     routes.Post("/v1/analytics", signedIn([this](const std::string& uid, const httplib::Request& request,
                                                  httplib::Response& response) {
-        send(response, core.logEvents(uid, request.body));
+        send(response, core.logEvents(uid, request.body, clientAddress(request)));
     }));
     routes.Put(R"(/v1/db/(.*))", signedIn([this](const std::string& uid, const httplib::Request& request,
                                                 httplib::Response& response) {

@@ -61,6 +61,12 @@ backend flags:
   --idp-key-file FILE  its ID-token signing key (default DATA-DIR/idp-signing.key,
                        made on first start)
   --http-threads N     worker threads; each live stream holds one (default 256)
+  --new-accounts-per-minute N
+                       accounts one client address may make: N at once, then N
+                       a minute (default 10; 0: no limit)
+  --analytics-per-minute N
+                       analytics batches one account may send, likewise
+                       (default 60; 0: no limit)
   --help               this text
 )";
 }
@@ -113,6 +119,12 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv)
         } else if (flag == "--http-threads") {
             if (!parseNumber(value, 2, 4096, options.httpThreads))
                 return refuse("--http-threads needs a number from 2 to 4096");
+        } else if (flag == "--new-accounts-per-minute") {
+            if (!parseNumber(value, 0, 1'000'000, options.newAccountsPerMinute))
+                return refuse("--new-accounts-per-minute needs a number from 0 to 1000000");
+        } else if (flag == "--analytics-per-minute") {
+            if (!parseNumber(value, 0, 1'000'000, options.analyticsBatchesPerMinute))
+                return refuse("--analytics-per-minute needs a number from 0 to 1000000");
         } else {
             return refuse("unknown option " + std::string(flag));
         }

@@ -20,6 +20,9 @@ struct ServerOptions {
     bool standInProvider = true;
     std::string idpKeyFile; // default: <dataDir>/idp-signing.key
     int httpThreads = 256;
+    // Per client address, and per account; 0: no limit.
+    int newAccountsPerMinute = 10;
+    int analyticsBatchesPerMinute = 60;
 
     // Empty to serve; else an operator command and its arguments:
     // {"config", "list"}, {"config", "set", KEY, VALUE}, {"analytics"}.

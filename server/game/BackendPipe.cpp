@@ -1,6 +1,7 @@
 #include "server/game/BackendPipe.h"
 
 #include "base/Log.h"
+#include "forwarding/ForwardedClients.h"
 
 #include <array>
 #include <memory>
@@ -21,6 +22,7 @@ public:
                 base::Log::write("game server: the backend behind the HTTP port cannot be reached: ", error.message());
                 return self->closeBoth();
             }
+            self->noteClient();
             std::error_code ignored;
             self->backend.set_option(asio::ip::tcp::no_delay(true), ignored);
             self->client.socket->set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -32,6 +34,12 @@ public:
                 self->backendToClient();
             });
         });
+    }
+
+    ~Pipe()
+    {
+        if (notedPort != 0)
+            forwarding::ForwardedClients::instance().remove(notedPort);
     }
 
 private:
@@ -86,6 +94,20 @@ private:
         });
     }
 
+    // Before the backend is sent anything, so that it can tell whose
+    // request it reads.
+    void noteClient()
+    {
+        std::error_code localError;
+        std::error_code remoteError;
+        const auto local = backend.local_endpoint(localError);
+        const auto remote = client.socket->remote_endpoint(remoteError);
+        if (localError || remoteError)
+            return;
+        notedPort = local.port();
+        forwarding::ForwardedClients::instance().add(notedPort, remote.address().to_string());
+    }
+
     void closeBoth()
     {
         std::error_code ignored;
@@ -99,6 +121,7 @@ private:
     std::string alreadyRead;
     asio::steady_timer grace;
     std::shared_ptr<void> heldAlong;
+    std::uint16_t notedPort = 0;
     std::array<char, 16 * 1024> upstream{};
     std::array<char, 16 * 1024> downstream{};
 };

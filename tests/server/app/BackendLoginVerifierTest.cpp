@@ -35,7 +35,7 @@ protected:
 
     std::pair<std::string, std::string> guest()
     {
-        auto reply = backend->backendCore()->signInAnonymously("");
+        auto reply = backend->backendCore()->signInAnonymously("", "127.0.0.1");
         EXPECT_TRUE(reply.ok()) << reply.body.dump();
         return {reply.body.at("uid").get<std::string>(), reply.body.at("token").get<std::string>()};
     }

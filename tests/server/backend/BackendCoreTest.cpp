@@ -1,5 +1,5 @@
-// The backend's rules called directly, without HTTP: the session cache and
-// the leaderboard's sort key.
+// The backend's rules called directly, without HTTP: the session cache, the
+// leaderboard's sort key and the rate limits.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,9 +31,9 @@ protected:
     }
 
     // A new guest's "Authorization" header value, and its uid.
-    std::pair<std::string, std::string> signInGuest()
+    std::pair<std::string, std::string> signInGuest(const std::string& address = "127.0.0.1")
     {
-        Reply answer = core->signInAnonymously("");
+        Reply answer = core->signInAnonymously("", address);
         EXPECT_EQ(answer.status, 200) << answer.body;
         return {"Bearer " + answer.body.value("token", ""), answer.body.value("uid", "")};
     }
@@ -143,6 +143,56 @@ TEST_P(BackendCoreTest, XpWithAWholeValueIsThatNumberAndOneOutOfRangeIsRefused)
         // Out of the way of the next case's ranking.
         ASSERT_EQ(core->writeNode(uid, "Users/" + uid, "{}").status, 200);
     }
+}
+
+TEST_P(BackendCoreTest, NewAccountsAreLimitedPerClientAddress)
+{
+    BackendSettings settings;
+    settings.accountsPerAddress = RateLimit::perMinute(2);
+    startCore(settings);
+    const std::string address = "192.0.2.1";
+    auto [first, uid] = signInGuest(address);
+    signInGuest(address);
+    Reply third = core->signInAnonymously("", address);
+    EXPECT_EQ(third.status, 429);
+    EXPECT_EQ(third.body.value("error", ""), "rate-limited");
+    EXPECT_EQ(third.retryAfterSeconds, 30);
+    // So is an account made by an ID token.
+    const std::string idToken = provider.issue("asha@example.org", "Asha", "", now);
+    EXPECT_EQ(core->signInWithIdToken(nlohmann::json{{"idToken", idToken}}.dump(), address).status, 429);
+    // Resuming makes no account, another address has its own allowance, and
+    // loopback clients (this machine's) are not limited.
+    Reply resumed = core->signInAnonymously(first, address);
+    EXPECT_EQ(resumed.status, 200);
+    EXPECT_EQ(resumed.body.value("uid", ""), uid);
+    EXPECT_EQ(core->signInAnonymously("", "192.0.2.2").status, 200);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(core->signInAnonymously("", "127.0.0.1").status, 200);
+    now += 30;
+    EXPECT_EQ(core->signInWithIdToken(nlohmann::json{{"idToken", idToken}}.dump(), address).status, 200);
+}
+
+TEST_P(BackendCoreTest, AnalyticsBatchesAreLimitedPerAccount)
+{
+    BackendSettings settings;
+    settings.analyticsPerAccount = RateLimit::perMinute(3);
+    startCore(settings);
+    const std::string batch = R"({"events":[{"name":"Mute"}]})";
+    const std::string uid = signInGuest().second;
+    const std::string other = signInGuest().second;
+    // One guest's batches, from addresses that change: the account is held back.
+    for (const char* address : {"192.0.2.1", "192.0.2.2", "192.0.2.3"})
+        EXPECT_EQ(core->logEvents(uid, batch, address).status, 200);
+    Reply refused = core->logEvents(uid, batch, "192.0.2.4");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body.value("error", ""), "rate-limited");
+    EXPECT_EQ(refused.retryAfterSeconds, 20);
+    EXPECT_EQ(core->logEvents(other, batch, "192.0.2.1").status, 200);
+    now += 20;
+    EXPECT_EQ(core->logEvents(uid, batch, "192.0.2.1").status, 200);
+    auto counts = store->eventCounts();
+    ASSERT_TRUE(counts.ok());
+    EXPECT_EQ(counts.value, (std::vector<std::pair<std::string, std::int64_t>>{{"Mute", 5}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, BackendCoreTest,

@@ -11,7 +11,7 @@ void BackendFixture::SetUp()
     storage::Status status;
     store = storage::openStore(database->address(), status);
     ASSERT_TRUE(store) << status.message;
-    BackendSettings settings;
+    BackendSettings settings = backendSettings;
     settings.clock = [this] { return now.load(); };
     core = std::make_unique<BackendCore>(*store, provider, &provider, settings);
     ASSERT_TRUE(core->start());

@@ -51,6 +51,8 @@ protected:
     std::unique_ptr<storage::Store> store;
     StandInIdentityProvider provider{signingKey};
     std::atomic<std::int64_t> now{1'800'000'000};
+    // What SetUp gives the core; a derived fixture may change it first.
+    BackendSettings backendSettings;
     std::unique_ptr<BackendCore> core;
     std::unique_ptr<HttpService> service;
     std::unique_ptr<httplib::Client> client;

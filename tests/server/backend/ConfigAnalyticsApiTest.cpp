@@ -39,6 +39,34 @@ TEST_P(ConfigAnalyticsApi, EventBatchesAreCountedAndBadBatchesStoreNothing)
                                 {"AnonymousLogin", 1}, {"Mute", 2}, {"purchased_500_coin_pack", 1}}));
 }
 
+// The limits answer over HTTP as the docs say: 429 with Retry-After.
+class LimitedAnalyticsApi : public BackendFixture {
+protected:
+    LimitedAnalyticsApi()
+    {
+        backendSettings.analyticsPerAccount = RateLimit::perMinute(1);
+        backendSettings.limitLoopback = true;
+    }
+};
+
+TEST_P(LimitedAnalyticsApi, ABatchOverTheLimitIs429WithRetryAfter)
+{
+    Signed guest = signInGuest();
+    const std::string batch = R"({"events":[{"name":"Mute"}]})";
+    ASSERT_EQ(call("POST", "/v1/analytics", guest.token, batch).status, 200);
+    httplib::Result refused = client->Post("/v1/analytics", {{"Authorization", "Bearer " + guest.token}}, batch,
+                                           "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "60");
+    EXPECT_EQ(nlohmann::json::parse(refused->body, nullptr, false).value("error", ""), "rate-limited");
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, LimitedAnalyticsApi,
+                         testing::Values(testing_support::DatabaseKind::sqlite,
+                                         testing_support::DatabaseKind::postgresql),
+                         backendTestName);
+
 INSTANTIATE_TEST_SUITE_P(Adapters, ConfigAnalyticsApi,
                          testing::Values(testing_support::DatabaseKind::sqlite,
                                          testing_support::DatabaseKind::postgresql),

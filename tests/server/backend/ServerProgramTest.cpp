@@ -40,11 +40,17 @@ TEST(ServerOptions, DefaultsAndFlags)
     EXPECT_TRUE(parse({"--http-host", "0.0.0.0", "--idp", "on"}).options.standInProvider);
     EXPECT_FALSE(parse({"--idp", "off"}).options.standInProvider);
 
-    auto chosen = parse({"--http-port", "0", "--db", "postgresql://db/cb", "--idp", "off", "config", "set", "day1", "75"});
+    EXPECT_EQ(defaults.options.newAccountsPerMinute, 10);
+    EXPECT_EQ(defaults.options.analyticsBatchesPerMinute, 60);
+
+    auto chosen = parse({"--http-port", "0", "--db", "postgresql://db/cb", "--idp", "off", "--new-accounts-per-minute", "0",
+                         "--analytics-per-minute", "5", "config", "set", "day1", "75"});
     ASSERT_FALSE(chosen.exitNow) << chosen.message;
     EXPECT_EQ(chosen.options.httpPort, 0);
     EXPECT_EQ(chosen.options.database, "postgresql://db/cb");
     EXPECT_FALSE(chosen.options.standInProvider);
+    EXPECT_EQ(chosen.options.newAccountsPerMinute, 0);
+    EXPECT_EQ(chosen.options.analyticsBatchesPerMinute, 5);
     EXPECT_EQ(chosen.options.command, (std::vector<std::string>{"config", "set", "day1", "75"}));
 
     auto help = parse({"--help"});
@@ -57,6 +63,7 @@ TEST(ServerOptions, BadFlagsExitWithAMessage)
     const std::vector<std::vector<const char*>> cases = {
         {"--bogus", "1"}, {"--http-port"}, {"--http-port", "80000"}, {"--http-port", "eighty"},
         {"--idp", "maybe"}, {"--tls-cert", "c.pem"}, {"config", "drop"}, {"analytics", "now"},
+        {"--new-accounts-per-minute", "-1"}, {"--analytics-per-minute", "many"},
     };
     for (const auto& arguments : cases) {
         auto parsed = parse(arguments);

@@ -1,6 +1,7 @@
 // The HTTP port is shared with the backend: tunnel upgrades are the game
 // server's, every other connection reaches the backend behind it unchanged.
 #include "LoopbackServer.h"
+#include "forwarding/ForwardedClients.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,6 +24,10 @@ public:
     {
         http.Get("/hello", [](const httplib::Request&, httplib::Response& response) { response.set_content("hello", "text/plain"); });
         http.Post("/echo", [](const httplib::Request& request, httplib::Response& response) { response.set_content(request.body, "application/octet-stream"); });
+        http.Get("/who", [](const httplib::Request& request, httplib::Response& response) {
+            const auto peerPort = static_cast<std::uint16_t>(request.remote_port);
+            response.set_content(forwarding::ForwardedClients::instance().clientAddress(request.remote_addr, peerPort), "text/plain");
+        });
         port = static_cast<std::uint16_t>(http.bind_to_any_port("127.0.0.1"));
         serving = std::thread([this] { http.listen_after_bind(); });
         while (!http.is_running())
@@ -134,6 +139,22 @@ std::pair<std::string, std::error_code> readToEnd(asio::ip::tcp::socket& socket)
     while (!error)
         answer.append(chunk.data(), socket.read_some(asio::buffer(chunk), error));
     return {answer, error};
+}
+
+// The backend sees every request come from the front on loopback; the front
+// notes whose it is, for limits kept per client address.
+TEST(HttpPort, TheBackendLearnsTheClientsAddressBehindTheFront)
+{
+    Backend backend;
+    LoopbackServer server(frontOf(backend.port));
+    asio::io_context io;
+    asio::ip::tcp::socket client(io);
+    client.open(asio::ip::tcp::v4());
+    client.bind({asio::ip::make_address("127.0.0.2"), 0});
+    client.connect({asio::ip::make_address("127.0.0.1"), httpPortOf(server)});
+    asio::write(client, asio::buffer(std::string_view("GET /who HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")));
+    const std::string answer = readToEnd(client).first;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n127.0.0.2")) << answer;
 }
 
 TEST(HttpPort, AHeadThatCompletesAsItsDeadlinePassesIsStillServed)
