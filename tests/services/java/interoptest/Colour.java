@@ -1,0 +1,3 @@
+package interoptest;
+
+public enum Colour { RED, GREEN }
