@@ -1,0 +1,3 @@
+package com.orvexa.core;
+
+public enum InitError { INVALID_APP_ID, NETWORK_UNREACHABLE }
