@@ -17,10 +17,15 @@ BannerView::BannerView(std::string unit, BannerSize bannerSize, std::optional<Ba
     : adUnitId(std::move(unit)), size(bannerSize), position(place), queue(std::move(mainQueue)), client(std::move(adClient))
 {
     client->CreateBanner(adUnitId, size, position);
+    // The banner loads as it is made, before anyone can listen to it: who
+    // listens is asked on the main thread, when the load is delivered, not
+    // on the SDK's thread, which may answer before the caller subscribed.
     client->OnAdLoaded.subscribe([this] {
-        if (OnBannerAdloaded.hasListeners())
-            isLoaded = true;
-        detail::deliver(*this, [](BannerView& view) { view.OnBannerAdloaded.invoke(); });
+        detail::deliver(*this, [](BannerView& view) {
+            if (view.OnBannerAdloaded.hasListeners())
+                view.isLoaded = true;
+            view.OnBannerAdloaded.invoke();
+        });
     });
     client->OnAdFailedToLoad.subscribe([this](const std::string& error) {
         detail::deliver(*this, [error](BannerView& view) { view.OnBannerAdfailed.invoke(error); });

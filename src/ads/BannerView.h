@@ -36,7 +36,8 @@ public:
     void Show();
     void Hide();
     void Destroy();
-    // Set by a load only while someone listens to OnBannerAdloaded.
+    // Set by a load only when someone listens to OnBannerAdloaded by the
+    // frame that delivers it.
     bool IsLoaded() const { return isLoaded; }
     // "BannerView(ad unit, size, position)", for the log.
     std::string ToString() const;

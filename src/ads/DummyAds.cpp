@@ -327,6 +327,14 @@ DummyAds::DummyAds(engine::Engine& engine, DummyArt art) : canvas(std::make_shar
     canvas->art = std::move(art);
 }
 
+DummyAds::~DummyAds()
+{
+    if (Node* made = canvas->node.get())
+        canvas->engine->destroy(*made);
+    // A client that outlives the bridge makes no new canvas.
+    canvas->engine = nullptr;
+}
+
 void DummyAds::MakeCanvas() { canvas->panel(0); }
 
 Node* DummyAds::dummyAdsCanvas() const { return canvas->node.get(); }

@@ -39,6 +39,10 @@ class DummyAds final : public Common::IClientFactory {
 public:
     // The panels are made in `engine`'s scenes; `art` draws them.
     DummyAds(engine::Engine& engine, DummyArt art);
+    // Takes the canvas away with it; the engine must still run.
+    ~DummyAds() override;
+    DummyAds(const DummyAds&) = delete;
+    DummyAds& operator=(const DummyAds&) = delete;
 
     // Instantiates "PlinthCanvas" under the active scene, names it
     // "DummyAds" and keeps it across scene changes; does nothing while it
