@@ -11,6 +11,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"
 #include "online/Settings.h"
+#include "scenes/Ads.h"
 #include "scenes/Scenes.h"
 #include "scenes/TableRobot.h"
 
@@ -276,6 +277,7 @@ int runHeadless(const Options& options)
         return 1;
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
     startScenes(backend.engine(), assets, *platform, *table);
+    auto ads = scenes::makeAdsBridge(backend.engine(), assets);
     if (!load(backend.engine(), options))
         return 2;
     std::optional<scenes::TableRobot> robot;
@@ -308,6 +310,7 @@ int runWindow(const Options& options)
         return 1;
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
     startScenes(backend.engine(), assets, *platform, *table);
+    auto ads = scenes::makeAdsBridge(backend.engine(), assets);
     if (!load(backend.engine(), options))
         return 2;
     std::optional<scenes::TableRobot> robot;

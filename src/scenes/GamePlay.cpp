@@ -6,6 +6,7 @@
 
 #include "engine/Controller.h"
 #include "engine/Engine.h"
+#include "scenes/Ads.h"
 #include "scenes/Shared.h"
 #include "table/BidSlider.h"
 #include "table/CallbreakController.h"
@@ -400,6 +401,7 @@ void buildGamePlay(Node& root, const SceneAssets& assets, const Services& servic
     table.cardsSprite = art.cardFaces;
     table.avatarSprites = art.avatars;
     local.ads = services.ads;
+    requestTableBanner();
     local.matchLog = services.matchLog;
     local.settings.BotNames = botNames;
     local.settings.avatarCount = static_cast<int>(art.avatars.size());

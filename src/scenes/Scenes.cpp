@@ -1,7 +1,7 @@
 // The build order of the scenes.
 #include "scenes/Scenes.h"
 
-#include "rules/MatchAds.h"
+#include "scenes/Ads.h"
 #include "scenes/GamePlay.h"
 #include "scenes/GuestAccount.h"
 #include "scenes/LobbyScene.h"
@@ -14,11 +14,11 @@ SceneAssets makeAssets(engine::sdl::Fonts& fonts) { return {engine::sdl::generat
 
 void registerScenes(engine::Engine& engine, const SceneAssets& assets, const Services& given)
 {
-    static Callbreak::NoAds noAds;
+    static PlacementAds placements;
     static GuestAccount guest;
     Services services = given;
     if (services.ads == nullptr)
-        services.ads = &noAds;
+        services.ads = &placements;
     if (services.account == nullptr)
         services.account = &guest;
     // The numbers are fixed: 0 the start screen, 1 the menu, 2 the table,

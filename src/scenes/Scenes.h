@@ -36,7 +36,8 @@ struct SceneAssets {
 // where that is). Null where a program runs without it.
 struct Services {
     backend::BackendClient* backend = nullptr;
-    // The interstitial between rounds; none: no advertisements.
+    // The interstitial between rounds; none: the ad placements of the run
+    // (none before the start screen has placed them: no advertisements).
     Callbreak::MatchAds* ads = nullptr;
     // The signed-in player's account as the table sees it; none: a guest
     // kept in memory.
