@@ -67,7 +67,7 @@ Node& screen(Node& canvas, std::string name)
 Node& card(Node& parent, const DummyArt& art, std::string name, std::string title, Vec2 size)
 {
     Node& node = picture(parent, std::move(name), art.panel, size, {0, 0});
-    Node& badge = label(node, "Badge", "AD", 30, {-size.x / 2 + 60, size.y / 2 - 40}, {80, 44});
+    Node& badge = label(node, "Badge", "AD", 30, {-size.x / 2 + 110, size.y / 2 - 70}, {80, 44});
     badge.text->bold = true;
     badge.text->color = gold;
     Node& heading = label(node, "Title", std::move(title), 64, {0, size.y / 2 - 110}, {size.x - 160, 90});

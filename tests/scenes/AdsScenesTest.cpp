@@ -7,6 +7,7 @@
 #include "menu/AudioController.h"
 #include "scenes/Ads.h"
 #include "scenes/Scenes.h"
+#include "scenes/TableRobot.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,27 @@ TEST_F(AdsScenesTest, AReturningPlayerSeesTheStartUpAdvertisementBeforeTheMenu)
     look("app-open");
     click("DummyAds/AppOpenAd/Card/Close");
     EXPECT_EQ(engine().activeSceneName(), "Login");
+}
+
+TEST_F(AdsScenesTest, ASoloMatchShowsAnInterstitialAfterEachScoreCardAndGoesOnWhenItCloses)
+{
+    ASSERT_TRUE(engine().loadScene(startScene));
+    backend.runFrames(3);
+    int interstitials = 0;
+    // The player closes each interstitial the frame it appears.
+    int closer = engine().addFrameService("closes interstitials", [this, &interstitials] {
+        if (shown("DummyAds/InterstitialAd") && engine().clickObject("DummyAds/InterstitialAd/Card/Close"))
+            ++interstitials;
+    });
+    TableRobot robot(engine(), {});
+    click("Play solo");
+    backend.runFrames(60 * 60 * 30);
+    engine().removeFrameService(closer);
+
+    EXPECT_TRUE(robot.finished());
+    EXPECT_EQ(robot.roundsSeen(), 5);
+    // The one before the match and one after each of the five score cards.
+    EXPECT_GE(interstitials, 6);
 }
 
 } // namespace
