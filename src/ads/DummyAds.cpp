@@ -155,7 +155,7 @@ void placeBanner(Node& banner, BannerSize size, BannerPosition position)
     Node& text = *banner.find("Text");
     text.size = {extent.x - chip - 140, extent.y};
     text.localPosition = {chip / 2, middle, 0};
-    banner.find("Badge")->localPosition = {extent.x / 2 - 40, middle + extent.y / 2 - 20, 0};
+    banner.find("Badge")->localPosition = {extent.x / 2 - 70, middle + extent.y / 2 - 32, 0};
 }
 
 using Canvas = DummyAds::Canvas;
