@@ -131,7 +131,9 @@ TEST_F(AndroidAdsTest, AStartedOrStartingSdkIsNotStartedAgain)
 TEST_F(AndroidAdsTest, AnInterstitialLoadsShowsClosesAndLoadsAgain)
 {
     OrvexaAds& ads = startedAndroidBridge();
-    ads.LoadInterstitialAd("inter");
+    // Held on screen until closed, so that its reload cannot come before
+    // the show has been looked at.
+    ads.LoadInterstitialAd("inter-hold");
     EXPECT_FALSE(log.contains("Dummy Interstitial Loaded"));
     auto interstitial = ads.interstitialAd();
     int loaded = 0, opened = 0, closed = 0;
@@ -143,7 +145,7 @@ TEST_F(AndroidAdsTest, AnInterstitialLoadsShowsClosesAndLoadsAgain)
     interstitial->OnAdOpened.subscribe([&] { ++opened; });
     interstitial->OnAdClosed.subscribe([&] { ++closed; });
     settle();
-    EXPECT_EQ(journal(), (Calls{"new Interstitial", "Interstitial.loadAd inter"}));
+    EXPECT_EQ(journal(), (Calls{"new Interstitial", "Interstitial.loadAd inter-hold"}));
     EXPECT_TRUE(interstitial->IsLoaded());
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(thread, std::this_thread::get_id());
@@ -153,8 +155,12 @@ TEST_F(AndroidAdsTest, AnInterstitialLoadsShowsClosesAndLoadsAgain)
     EXPECT_FALSE(interstitial->IsLoaded());
     settle();
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(interstitial->IsLoaded());
+    standIn("closeShowing");
+    settle();
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(journal(), (Calls{"Interstitial.show", "Interstitial.destroy", "Interstitial.loadAd inter"}));
+    EXPECT_EQ(journal(), (Calls{"Interstitial.show", "Interstitial.destroy", "Interstitial.loadAd inter-hold"}));
     settle();
     EXPECT_EQ(ads.interstitialAd(), interstitial);
     EXPECT_TRUE(interstitial->IsLoaded());
