@@ -54,7 +54,10 @@ struct SeatLayout {
 constexpr std::array<SeatLayout, 4> seatLayouts{{
     {{-850, -345}, {-850, -448}, {-850, -488}, {-850, -225}, {0, 0}},
     {{850, 110}, {850, 12}, {850, -24}, {850, 226}, {640, -70}},
-    {{0, 425}, {215, 450}, {215, 410}, {-175, 430}, {-200, 300}}, // backs clear of the bid panel
+    // Under the table banner (the top 131 units of the canvas' middle 840):
+    // the turn ring runs from 226 to 398, the badge sits under the score, as
+    // the card backs hold the avatar's left.
+    {{0, 312}, {215, 350}, {215, 312}, {215, 262}, {-200, 300}},
     {{-850, 110}, {-850, 12}, {-850, -24}, {-850, 226}, {-640, -70}},
 }};
 
@@ -211,7 +214,8 @@ void buildWaiting(Node& root, const SceneAssets& assets, CallbreakController& ta
 
 void buildBidPanel(Node& root, const SceneAssets& assets, CallbreakController& table)
 {
-    Node& panel = picture(root, "BidPanel", assets.art.panel, {780, 440}, {0, 30});
+    // Low enough to leave the top seat's turn ring uncovered.
+    Node& panel = picture(root, "BidPanel", assets.art.panel, {780, 420}, {0, 5});
     table.betPanel = &panel;
     heading(panel, "Title", "Your bid", {0, 160}, 44);
     label(panel, "Hint", "How many tricks will you take?", 28, {0, 112}, {700, 40});
@@ -271,7 +275,8 @@ void buildBidPanel(Node& root, const SceneAssets& assets, CallbreakController& t
 
 void buildStatus(Node& root, CallbreakController& table)
 {
-    Node& status = picture(root, "Status", nullptr, {980, 64}, {0, 200});
+    // Between the top seat's turn ring and the trick's top card.
+    Node& status = picture(root, "Status", nullptr, {980, 64}, {0, 180});
     status.image->color = {0, 0, 0, 0.55f};
     table.statusPanel = &status;
     table.msgTxt = &label(status, "StatusText", "", 32, {0, 0}, {960, 64});

@@ -18,8 +18,9 @@ namespace Callbreak {
 
 namespace {
 
-// Where a won trick sweeps to, by the winner's seat.
-constexpr std::array<engine::Vec2, 4> sweepTargets{{{0, -400}, {700, 0}, {0, 400}, {-700, 0}}};
+// Where a won trick sweeps to, by the winner's seat: the top seat's sits
+// below its avatar, which clears the table banner.
+constexpr std::array<engine::Vec2, 4> sweepTargets{{{0, -400}, {700, 0}, {0, 287}, {-700, 0}}};
 
 // The chips a won online match pays, by `roomType`. The 1000-chip table
 // (2) pays 1000 like the others: paying nothing there would make its fee a

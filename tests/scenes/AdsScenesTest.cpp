@@ -74,6 +74,31 @@ TEST_F(AdsScenesTest, TheMenuHasItsBannerAndTheSoloMatchWaitsForTheInterstitial)
     look("solo-banner");
 }
 
+bool overlap(engine::Rect a, engine::Rect b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(AdsScenesTest, TheTableBannerAndTheBidPanelLeaveTheTopSeatInSight)
+{
+    ASSERT_TRUE(engine().loadScene(startScene));
+    backend.runFrames(3);
+    click("Play solo");
+    click("DummyAds/InterstitialAd/Card/Close");
+    ASSERT_TRUE(shown("DummyAds/BannerAd"));
+    ASSERT_TRUE(shown("BidPanel"));
+    engine::Rect banner = engine().findObject("DummyAds/BannerAd")->worldBounds();
+    engine::Rect bids = engine().findObject("BidPanel")->worldBounds();
+    // The ring too: it is shown during the seat's turn.
+    for (const char* piece : {"Seat2/Ring/Fill", "Seat2/Frame", "Seat2/Avatar", "Seat2/Name", "Seat2/Score", "Seat2/BidBadge", "Seat2/Backs/Back0", "Seat2/Backs/Back12"}) {
+        SCOPED_TRACE(piece);
+        engine::Node* node = engine().findObject(piece);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(overlap(node->worldBounds(), banner));
+        EXPECT_FALSE(overlap(node->worldBounds(), bids));
+    }
+}
+
 TEST_F(AdsScenesTest, TheFreeCoinsPlayTheRewardedAdvertisement)
 {
     ASSERT_TRUE(engine().loadScene(startScene));

@@ -56,7 +56,7 @@ TEST_F(ScorecardTest, WonTrickSweepsToItsWinnerAndOnlyTheLocalPlayersSounds)
     deal({39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51});
     bids(2);
     const std::vector<SweepCase> cases{
-        {1, {0, -400}, true}, {2, {700, 0}, false}, {3, {0, 400}, false}, {4, {-700, 0}, false}, {9, {0, 0}, false},
+        {1, {0, -400}, true}, {2, {700, 0}, false}, {3, {0, 287}, false}, {4, {-700, 0}, false}, {9, {0, 0}, false},
     };
     int trick = 0;
     for (const SweepCase& c : cases) {
