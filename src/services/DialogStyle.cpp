@@ -1,0 +1,83 @@
+// Builders for the services' dialogs.
+#include "services/DialogStyle.h"
+
+#include "engine/Engine.h"
+
+namespace services {
+
+using engine::Node;
+using engine::Vec2;
+
+engine::Node& addBackdrop(Node& parent, std::string name, float dim)
+{
+    Node& backdrop = parent.addChild(std::move(name));
+    backdrop.size = engine::canvasSize;
+    auto& image = backdrop.addImage();
+    image.color = {0, 0, 0, dim};
+    image.raycastTarget = true;
+    return backdrop;
+}
+
+engine::Node& addPanel(Node& parent, const DialogStyle& style, std::string name, Vec2 size, Vec2 at)
+{
+    Node& panel = parent.addChild(std::move(name));
+    panel.size = size;
+    panel.localPosition = {at.x, at.y, 0};
+    auto& image = panel.addImage();
+    image.sprite = style.panel;
+    image.color = style.panelTint;
+    image.raycastTarget = true;
+    return panel;
+}
+
+engine::Node& addLabel(Node& parent, std::string name, std::string text, float fontSize, engine::Color color, Vec2 size,
+                       Vec2 at, engine::TextAlignment alignment, bool bold)
+{
+    Node& label = parent.addChild(std::move(name));
+    label.size = size;
+    label.localPosition = {at.x, at.y, 0};
+    auto& part = label.addText();
+    part.text = std::move(text);
+    part.fontSize = fontSize;
+    part.color = color;
+    part.alignment = alignment;
+    part.bold = bold;
+    return label;
+}
+
+engine::Node& addButton(Node& parent, const DialogStyle& style, std::string name, std::string caption, Vec2 size,
+                        Vec2 at, bool primary)
+{
+    Node& button = parent.addChild(std::move(name));
+    button.size = size;
+    button.localPosition = {at.x, at.y, 0};
+    auto& image = button.addImage();
+    image.sprite = style.button;
+    image.color = primary ? style.accent : style.plain;
+    button.addButton();
+    addLabel(button, "Text", std::move(caption), size.y * 0.4f, primary ? engine::Color::white() : style.ink, size,
+             {0, 0}, engine::TextAlignment::Center, true);
+    return button;
+}
+
+engine::Node& addField(Node& parent, const DialogStyle& style, std::string name, std::string placeholder, Vec2 size,
+                       Vec2 at, int characterLimit)
+{
+    Node& field = parent.addChild(std::move(name));
+    field.size = size;
+    field.localPosition = {at.x, at.y, 0};
+    auto& image = field.addImage();
+    image.sprite = style.field;
+    image.color = style.field ? engine::Color::white() : style.plain;
+    auto& input = field.addInputField();
+    input.characterLimit = characterLimit;
+    Vec2 inner{size.x - 48, size.y};
+    Node& text = addLabel(field, "Text", "", size.y * 0.42f, style.ink, inner, {0, 0}, engine::TextAlignment::Left);
+    Node& hint = addLabel(field, "Placeholder", std::move(placeholder), size.y * 0.42f, style.quietInk, inner, {0, 0},
+                          engine::TextAlignment::Left);
+    input.textComponent = text;
+    input.placeholder = hint;
+    return field;
+}
+
+} // namespace services
