@@ -1,0 +1,52 @@
+// The sign-in controller's view of the network: the internet check with its
+// pop-up, and the kind of connection the device uses.
+#include "account/AuthController.h"
+
+#include "base/Log.h"
+#include "engine/Engine.h"
+
+namespace Callbreak {
+
+void AuthController::CheckIntenet() { startRoutine(CheckInternetConnection()); }
+
+engine::Routine AuthController::CheckInternetConnection()
+{
+    auto timeout = std::chrono::milliseconds(static_cast<long long>(internetCheckTimeout * 1000));
+    auto answer = platform.webGet(internetCheckAddress, timeout);
+    // Counted on the engine's real-time clock too, so that a check never
+    // waits longer than its time-out whatever the request does.
+    const engine::FrameTime& time = engine().time();
+    double deadline = time.realtimeSinceStartup + internetCheckTimeout;
+    while (!answer.ready() && time.realtimeSinceStartup < deadline)
+        co_await engine::NextFrame{};
+    bool available = answer.ready() && answer.value().ok();
+    base::Log::write(available ? "Success" : "Error");
+    internetChecked(available);
+}
+
+void AuthController::internetChecked(bool available)
+{
+    base::Log::write(available ? "Internet Available!" : "Internet Not Available");
+    if (engine::Node* popUp = internetPopUp.get())
+        popUp->setActive(!available);
+}
+
+void AuthController::trackConnection()
+{
+    auto reach = platform.reachability ? platform.reachability() : services::NetworkReachability::NotReachable;
+    if (reach == services::NetworkReachability::NotReachable)
+        return;
+    bool carrier = reach == services::NetworkReachability::ReachableViaCarrierDataNetwork;
+    ConnectionType now = carrier ? ConnectionType::mobile : ConnectionType::wifi;
+    if (connectionType == ConnectionType::none) {
+        connectionType = now;
+        return;
+    }
+    if (connectionType == now)
+        return;
+    connectionType = now;
+    if (OnNetworkSwitch.listenerCount() > 0)
+        OnNetworkSwitch.invoke();
+}
+
+} // namespace Callbreak
