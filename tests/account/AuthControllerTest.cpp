@@ -29,6 +29,7 @@ TEST_F(AuthControllerTest, WithNoStoredSignInKindTheButtonsWaitForThePlayer)
 struct StoredKindCase {
     int stored;
     bool guest;
+    friend void PrintTo(const StoredKindCase& c, std::ostream* out) { *out << "LoginType " << c.stored; }
 };
 
 class StoredSignInKind : public AuthFixture, public ::testing::WithParamInterface<StoredKindCase> {};
@@ -125,6 +126,7 @@ struct ProviderOutcome {
     services::SignInResult result;
     const char* errorLine;
     const char* logged;
+    friend void PrintTo(const ProviderOutcome& c, std::ostream* out) { *out << c.name; }
 };
 
 services::SignInResult canceled()
@@ -343,6 +345,7 @@ struct CheckCase {
     const char* name;
     engine::WebResponse answer;
     bool available;
+    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class InternetAnswer : public AuthFixture, public ::testing::WithParamInterface<CheckCase> {};
@@ -405,6 +408,7 @@ struct ConnectionCase {
     std::vector<NetworkReachability> frames;
     ConnectionType last;
     int switches;
+    friend void PrintTo(const ConnectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ConnectionKind : public AuthFixture, public ::testing::WithParamInterface<ConnectionCase> {};

@@ -106,6 +106,7 @@ struct DueCase {
     const char* name;
     Clock::duration ago;
     bool due;
+    friend void PrintTo(const DueCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DueRule : public DailyRewardTest, public ::testing::WithParamInterface<DueCase> {};

@@ -57,6 +57,7 @@ struct PayoutCase {
     double payout;
     const char* text;
     int credited;
+    friend void PrintTo(const PayoutCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Payout : public IAPManagerTest, public ::testing::WithParamInterface<PayoutCase> {};

@@ -147,6 +147,7 @@ struct ReplyCase {
     bool innerError;
     SignInStatus kind;
     const char* message;
+    friend void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TokenReply : public ::testing::TestWithParam<ReplyCase> {};
