@@ -35,6 +35,22 @@ void Engine::applyLayouts(Node& node)
             x += width + layout.spacing;
         }
     }
+    if (node.verticalLayout) {
+        auto& layout = *node.verticalLayout;
+        std::vector<Node*> placed = laidOut();
+        float total = layout.paddingTop;
+        for (Node* child : placed)
+            total += child->size.y * child->localScale.y;
+        total += layout.spacing * static_cast<float>(std::max(static_cast<int>(placed.size()) - 1, 0));
+        if (layout.fitHeight)
+            node.size.y = total;
+        float y = (1 - node.pivot.y) * node.size.y - layout.paddingTop;
+        for (Node* child : placed) {
+            float height = child->size.y * child->localScale.y;
+            child->localPosition.y = y - height * (1 - child->pivot.y);
+            y -= height + layout.spacing;
+        }
+    }
     if (node.radialLayout) {
         auto& layout = *node.radialLayout;
         std::vector<Node*> placed = laidOut();

@@ -204,6 +204,7 @@ Toggle& Node::addToggle() { return ensure(toggle); }
 CanvasGroup& Node::addCanvasGroup() { return ensure(canvasGroup); }
 ScrollList& Node::addScrollList() { return ensure(scrollList); }
 HorizontalLayoutGroup& Node::addHorizontalLayout() { return ensure(horizontalLayout); }
+VerticalLayoutGroup& Node::addVerticalLayout() { return ensure(verticalLayout); }
 RadialLayoutGroup& Node::addRadialLayout() { return ensure(radialLayout); }
 Draggable& Node::addDraggable() { return ensure(draggable); }
 DropZone& Node::addDropZone() { return ensure(dropZone); }

@@ -101,6 +101,7 @@ public:
     std::unique_ptr<CanvasGroup> canvasGroup;
     std::unique_ptr<ScrollList> scrollList;
     std::unique_ptr<HorizontalLayoutGroup> horizontalLayout;
+    std::unique_ptr<VerticalLayoutGroup> verticalLayout;
     std::unique_ptr<RadialLayoutGroup> radialLayout;
     std::unique_ptr<Draggable> draggable;
     std::unique_ptr<DropZone> dropZone;
@@ -117,6 +118,7 @@ public:
     CanvasGroup& addCanvasGroup();
     ScrollList& addScrollList();
     HorizontalLayoutGroup& addHorizontalLayout();
+    VerticalLayoutGroup& addVerticalLayout();
     RadialLayoutGroup& addRadialLayout();
     Draggable& addDraggable();
     DropZone& addDropZone();

@@ -244,6 +244,15 @@ struct HorizontalLayoutGroup {
     bool centerChildren = false; // centre the row in the node instead
 };
 
+// Lays the active children out in a column from the top edge of the node,
+// the first child at the top; with `fitHeight` the node takes the column's
+// height (what a vertical scroll list's content needs).
+struct VerticalLayoutGroup {
+    float spacing = 0;
+    float paddingTop = 0;
+    bool fitHeight = false;
+};
+
 // Lays the active children out on an arc around the node's origin, evenly
 // from `startAngle` to `startAngle` + `span` degrees (0 points right, angles
 // grow counter-clockwise); the first child takes the largest angle, so with

@@ -174,6 +174,30 @@ TEST_F(LayoutTest, HorizontalLayoutRowsActiveChildrenFromTheLeft)
     EXPECT_FLOAT_EQ(row.child(2).localPosition.x, -500 + 100 + 10 + 50);
 }
 
+TEST_F(LayoutTest, VerticalLayoutStacksActiveChildrenFromTheTopAndCanFitTheirHeight)
+{
+    loadSceneWith([](Node& root) {
+        Node& column = root.addChild("column");
+        column.size = {300, 1000};
+        auto& layout = column.addVerticalLayout();
+        layout.spacing = 10;
+        layout.paddingTop = 20;
+        for (const char* name : {"a", "gone", "b"}) {
+            Node& item = column.addChild(name);
+            item.size = {300, 100};
+        }
+        column.child(1).setActive(false);
+    });
+    Node& column = *engine.findObject("column");
+    EXPECT_FLOAT_EQ(column.child(0).localPosition.y, 500 - 20 - 50);
+    EXPECT_FLOAT_EQ(column.child(2).localPosition.y, 500 - 20 - 100 - 10 - 50);
+
+    column.verticalLayout->fitHeight = true;
+    frames(1);
+    EXPECT_FLOAT_EQ(column.size.y, 20 + 100 + 10 + 100);
+    EXPECT_FLOAT_EQ(column.child(0).localPosition.y, 115 - 20 - 50);
+}
+
 TEST_F(LayoutTest, AChildInFlightOrDraggedLeavesItsLayoutUntilItLands)
 {
     // A card of a fanned hand flies to the table: the layout must not pull
