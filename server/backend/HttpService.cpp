@@ -10,6 +10,20 @@
 namespace backendserver {
 namespace {
 
+constexpr const char* privacyPage = R"(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Callbreak: privacy</title></head>
+<body style="font-family: sans-serif; max-width: 40em; margin: 2em auto; line-height: 1.5">
+<h1>Privacy</h1>
+<p>Callbreak keeps one profile per player on this server: the display name, the avatar,
+experience, level, chips, games played and won, and the state of the daily reward.
+A player who signs in with an account also gives the account's name and photo address.</p>
+<p>The game records which screens and buttons are used (for example "opened the shop"),
+tied to the profile's id, to see how the game is played. Nothing is sold or shared.</p>
+<p>The leaderboard shows the name and experience of the ten players with the most experience.</p>
+<p>To have a profile removed, ask the operator of this server.</p>
+</body></html>
+)";
+
 // The library listens with a backlog of 5, so a burst of clients connecting
 // at once overflows it and some wait for seconds; a bound socket may widen it.
 template <class Server>
@@ -151,6 +165,14 @@ void HttpService::addRoutes()
         };
     };
 
+    // The root answers the game's internet check; the privacy page is what
+    // the menu's policy button opens.
+    routes.Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("Callbreak\n", "text/plain");
+    });
+    routes.Get("/privacy", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(privacyPage, "text/html; charset=utf-8");
+    });
     routes.Post("/v1/auth/anonymous", [this](const httplib::Request& request, httplib::Response& response) {
         send(response, core.signInAnonymously(header(request, "Authorization"), clientAddress(request)));
     });

@@ -15,7 +15,8 @@ namespace Callbreak {
 std::string payoutText(double payout)
 {
     char digits[32];
-    auto end = std::to_chars(digits, digits + sizeof digits, payout).ptr;
+    // Fixed notation: the shortest form would write 100000 as "1e+05".
+    auto end = std::to_chars(digits, digits + sizeof digits, payout, std::chars_format::fixed).ptr;
     return std::string(digits, end);
 }
 

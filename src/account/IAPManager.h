@@ -31,7 +31,8 @@ public:
     void OnPurchasedFailed(const services::Product& product, services::PurchaseFailureReason failureReason);
 };
 
-// A payout quantity in its shortest decimal form: "5000", "2500.5".
+// A payout quantity in its shortest decimal form without an exponent:
+// "5000", "100000", "2500.5".
 std::string payoutText(double payout);
 
 } // namespace Callbreak

@@ -1,7 +1,9 @@
 // The program `callbreak`: a scene in a window, or headless for a number of
-// frames with a screenshot at the end; with --robot, a whole solo match
-// played by the player robot. It first finds its servers (see
+// frames with a screenshot at the end; with --robot, the player robot signs
+// in as a guest, walks through the menu and plays a whole solo match (or,
+// with --scene GamePlay, only the match). It first finds its servers (see
 // GameServers.h) and signs in to that backend.
+#include "DeviceServices.h"
 #include "GameServers.h"
 #include "backend/BackendClient.h"
 #include "backend/HttpTransport.h"
@@ -12,6 +14,7 @@
 #include "engine/sdl/WindowBackend.h"
 #include "online/Settings.h"
 #include "scenes/Ads.h"
+#include "scenes/MenuRobot.h"
 #include "scenes/Scenes.h"
 #include "scenes/TableRobot.h"
 
@@ -21,10 +24,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::string matchLog;
     std::string screenshotDir;
+    gameapp::DeploymentSettings deployment;
 };
 
 // The robot's match takes a few thousand frames; far beyond that it has
@@ -48,12 +54,15 @@ constexpr int robotFrameLimit = 60 * 60 * 30;
 constexpr const char* usage =
     "usage: callbreak [--scene NAME] [--frames N] [--screenshot FILE.png] [SERVERS]\n"
     "       callbreak --headless --scene NAME [--frames N] [--screenshot FILE.png] [SERVERS]\n"
-    "       callbreak [--headless] --scene GamePlay --robot [--seed N] [--match-log FILE] [--screenshot-dir DIR] [SERVERS]\n"
+    "       callbreak [--headless] [--scene GamePlay] --robot [--seed N] [--match-log FILE] [--screenshot-dir DIR] [SERVERS]\n"
     "       callbreak --list-scenes\n"
     "SERVERS: [--server HOST] [--game-port N] [--http-port N]\n"
+    "         [--internet-check URL] [--privacy-policy URL] [--web-client-id ID]\n"
     "  without --server the game runs its own servers on loopback (or uses those\n"
     "  of a copy already running); with it, callbreak-server on HOST (ports 9933\n"
-    "  and 8080 unless given)\n";
+    "  and 8080 unless given); the internet check asks the backend's root and the\n"
+    "  privacy page is the backend's /privacy unless given (also in settings.json\n"
+    "  in the game's data folder: \"internetCheck\", \"privacyPolicy\", \"webClientId\")\n";
 
 std::optional<std::uint16_t> parsePort(std::string_view text)
 {
@@ -108,6 +117,14 @@ std::optional<Options> parse(int argc, char** argv)
             if (!port)
                 return std::nullopt;
             (arg == "--game-port" ? options.servers.gamePort : options.servers.httpPort) = port;
+        } else if (arg == "--internet-check" || arg == "--privacy-policy" || arg == "--web-client-id") {
+            auto v = value();
+            if (!v || v->empty())
+                return std::nullopt;
+            auto& deployment = options.deployment;
+            (arg == "--internet-check"   ? deployment.internetCheckAddress
+             : arg == "--privacy-policy" ? deployment.privacyPolicy
+                                         : deployment.webClientId) = std::string(*v);
         } else if (arg == "--robot") {
             options.robot = true;
         } else if (arg == "--seed") {
@@ -133,8 +150,9 @@ std::optional<Options> parse(int argc, char** argv)
             return std::nullopt;
         }
     }
-    // The robot plays the table; the log and the pictures are its match's.
-    if ((options.robot && options.scene != "GamePlay") ||
+    // The robot starts at the start screen or at the table; the log and the
+    // pictures are its run's.
+    if ((options.robot && !options.scene.empty() && options.scene != "GamePlay") ||
         (!options.robot && (options.seed || !options.matchLog.empty() || !options.screenshotDir.empty())))
         return std::nullopt;
     return options;
@@ -174,16 +192,42 @@ std::optional<TableRun> prepareTable(const Options& options)
     return run;
 }
 
-// The robot's match is over once it has gone home; anything else is a failure.
-int robotResult(const scenes::TableRobot& robot)
+// The robots of a --robot run: the menu's from the start screen, and the
+// table's.
+struct Robots {
+    std::optional<scenes::MenuRobot> menu;
+    std::optional<scenes::TableRobot> table;
+};
+
+void startRobots(Robots& robots, engine::Engine& engine, const Options& options,
+                 const std::function<bool(const std::string&)>& capture)
 {
-    for (const std::string& path : robot.failedPictures())
+    if (!options.robot)
+        return;
+    if (options.scene.empty())
+        robots.menu.emplace(engine, capture, options.screenshotDir);
+    robots.table.emplace(engine, scenes::TableRobot::Options{.capture = capture, .screenshotDir = options.screenshotDir});
+}
+
+// The robot's run is over once it has gone home from the match; anything
+// else is a failure.
+int robotResult(const Robots& robots)
+{
+    std::vector<std::string> failed = robots.table->failedPictures();
+    if (robots.menu)
+        failed.insert(failed.end(), robots.menu->failedPictures().begin(), robots.menu->failedPictures().end());
+    for (const std::string& path : failed)
         std::fprintf(stderr, "callbreak: cannot write %s\n", path.c_str());
-    if (!robot.finished()) {
-        std::fprintf(stderr, "callbreak: the robot's match did not end (%d rounds seen)\n", robot.roundsSeen());
+    if (robots.menu && !robots.menu->finished()) {
+        std::fprintf(stderr, "callbreak: the robot did not reach its match (waiting for %s)\n",
+                     robots.menu->waitingFor().c_str());
         return 1;
     }
-    return robot.failedPictures().empty() ? 0 : 1;
+    if (!robots.table->finished()) {
+        std::fprintf(stderr, "callbreak: the robot's match did not end (%d rounds seen)\n", robots.table->roundsSeen());
+        return 1;
+    }
+    return failed.empty() ? 0 : 1;
 }
 
 bool load(engine::Engine& engine, const Options& options)
@@ -196,18 +240,28 @@ bool load(engine::Engine& engine, const Options& options)
     return false;
 }
 
-// The servers and the backend the scenes work through, for the whole run.
+// The servers and the backend the scenes work through, for the whole run,
+// and where the game's own files are.
 struct Platform {
     std::unique_ptr<gameapp::GameServers> servers;
     std::unique_ptr<backend::BackendClient> backend;
+    std::filesystem::path dataFolder;
+    gameapp::DeploymentSettings deployment;
 };
 
 // Finds or starts the servers with their data in `dataFolder`, points
-// `Settings` at the game server and makes the backend's client.
+// `Settings` at the game server and makes the backend's client. The flags'
+// deployment values win over those of the data folder's settings file.
 std::optional<Platform> openPlatform(const Options& options, const std::filesystem::path& dataFolder)
 {
     Platform platform;
+    platform.dataFolder = dataFolder;
     std::string error;
+    platform.deployment = options.deployment;
+    if (!gameapp::readDeploymentSettings(dataFolder / "settings.json", platform.deployment, error)) {
+        std::fprintf(stderr, "callbreak: %s\n", error.c_str());
+        return std::nullopt;
+    }
     platform.servers = gameapp::GameServers::open(options.servers, dataFolder, error);
     if (!platform.servers) {
         std::fprintf(stderr, "callbreak: %s\n", error.c_str());
@@ -217,20 +271,30 @@ std::optional<Platform> openPlatform(const Options& options, const std::filesyst
     Callbreak::Settings::ipAddress = address.host;
     Callbreak::Settings::port = address.gamePort;
     Callbreak::Settings::httpPort = address.httpPort;
+    Callbreak::Settings::privacyPolicy = platform.deployment.privacyPolicy.empty() ? address.backendUrl() + "/privacy"
+                                                                                   : platform.deployment.privacyPolicy;
     platform.backend = std::make_unique<backend::BackendClient>(
         std::make_unique<backend::HttpTransport>(address.backendUrl()),
         backend::ClientSettings{platform.servers->sessionFile().string()});
     return platform;
 }
 
-void startScenes(engine::Engine& engine, const scenes::SceneAssets& assets, Platform& platform, const TableRun& table)
+// The device services the scenes use; `accountsFile` empty: accounts in
+// memory only.
+std::unique_ptr<gameapp::DeviceServices> startScenes(engine::Engine& engine, const scenes::SceneAssets& assets,
+                                                     Platform& platform, const TableRun& table,
+                                                     const std::filesystem::path& accountsFile)
 {
+    std::string backendUrl = platform.servers->address().backendUrl();
+    auto device = std::make_unique<gameapp::DeviceServices>(engine, assets, backendUrl, accountsFile);
     scenes::Services services;
     services.backend = platform.backend.get();
     services.shuffleSeed = table.seed;
     services.matchLog = table.log.get();
+    device->provide(services, platform.deployment, backendUrl);
     scenes::registerScenes(engine, assets, services);
     engine.addFrameService("backend", [client = platform.backend.get()] { client->processCompletions(); });
+    return device;
 }
 
 // A folder of this run only, removed with it.
@@ -276,22 +340,18 @@ int runHeadless(const Options& options)
     if (!table)
         return 1;
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    startScenes(backend.engine(), assets, *platform, *table);
+    auto device = startScenes(backend.engine(), assets, *platform, *table, {});
     auto ads = scenes::makeAdsBridge(backend.engine(), assets);
     if (!load(backend.engine(), options))
         return 2;
-    std::optional<scenes::TableRobot> robot;
-    if (options.robot)
-        robot.emplace(backend.engine(), scenes::TableRobot::Options{
-                                            .capture = [&backend](const std::string& path) { return backend.screenshot(path); },
-                                            .screenshotDir = options.screenshotDir,
-                                        });
+    Robots robots;
+    startRobots(robots, backend.engine(), options, [&backend](const std::string& path) { return backend.screenshot(path); });
     backend.runFrames(options.frames.value_or(options.robot ? robotFrameLimit : 60));
     if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
         std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
         return 1;
     }
-    return robot ? robotResult(*robot) : 0;
+    return options.robot ? robotResult(robots) : 0;
 }
 
 int runWindow(const Options& options)
@@ -309,22 +369,18 @@ int runWindow(const Options& options)
     if (!table)
         return 1;
     scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    startScenes(backend.engine(), assets, *platform, *table);
+    auto device = startScenes(backend.engine(), assets, *platform, *table, platform->dataFolder / "accounts.json");
     auto ads = scenes::makeAdsBridge(backend.engine(), assets);
     if (!load(backend.engine(), options))
         return 2;
-    std::optional<scenes::TableRobot> robot;
-    if (options.robot)
-        robot.emplace(backend.engine(), scenes::TableRobot::Options{
-                                            .capture = [&backend](const std::string& path) { return backend.screenshot(path); },
-                                            .screenshotDir = options.screenshotDir,
-                                        });
+    Robots robots;
+    startRobots(robots, backend.engine(), options, [&backend](const std::string& path) { return backend.screenshot(path); });
     backend.run(options.frames);
     if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
         std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
         return 1;
     }
-    return robot ? robotResult(*robot) : 0;
+    return options.robot ? robotResult(robots) : 0;
 }
 
 } // namespace

@@ -61,10 +61,7 @@ constexpr std::array<SeatLayout, 4> seatLayouts{{
     {{-850, 110}, {-850, 12}, {-850, -24}, {-850, 226}, {-640, -70}},
 }};
 
-const Color gold{1, 0.84f, 0.36f, 1};
-const Color paper{0.96f, 0.94f, 0.88f, 1};
 const Color dim{0.75f, 0.75f, 0.8f, 1};
-const Color backdropColor{0, 0, 0, 0.55f};
 
 // A countdown bar: the fill child's width follows the slider's value.
 class BarFill : public Controller {
@@ -72,36 +69,6 @@ public:
     Node* fill = nullptr;
     void onUpdate() override { fill->localScale.x = node().slider->normalizedValue(); }
 };
-
-// A control whose operation plays its own sound (no click component).
-Node& control(Node& parent, const SceneAssets& assets, std::string name, std::string caption, Vec2 at, Vec2 size = {240, 90})
-{
-    Node& node = picture(parent, std::move(name), assets.art.button, size, at);
-    node.addButton();
-    Node& text = label(node, "Text", std::move(caption), 34, {0, 0}, size);
-    text.text->bold = true;
-    text.text->color = {0.25f, 0.12f, 0.02f, 1};
-    return node;
-}
-
-// A modal panel: a backdrop over the whole canvas that takes the pointer,
-// and the panel picture on it.
-Node& modal(Node& root, const SceneAssets& assets, std::string name, Vec2 size, Vec2 at = {0, 0})
-{
-    Node& backdrop = picture(root, std::move(name), nullptr, canvasSize, {0, 0});
-    backdrop.image->color = backdropColor;
-    backdrop.image->raycastTarget = true;
-    picture(backdrop, "Panel", assets.art.panel, size, at);
-    return backdrop;
-}
-
-Node& heading(Node& parent, std::string name, std::string text, Vec2 at, float fontSize = 48)
-{
-    Node& node = label(parent, std::move(name), std::move(text), fontSize, at, {1000, 70});
-    node.text->bold = true;
-    node.text->color = gold;
-    return node;
-}
 
 Callbreak::SeatWidgets buildSeat(Node& root, const SceneAssets& assets, int k, CallbreakController& table)
 {

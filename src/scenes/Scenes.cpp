@@ -3,10 +3,11 @@
 
 #include "scenes/Ads.h"
 #include "scenes/GamePlay.h"
-#include "scenes/GuestAccount.h"
 #include "scenes/LobbyScene.h"
-#include "scenes/Placeholders.h"
+#include "scenes/MenuScene.h"
 #include "scenes/Showcase.h"
+#include "scenes/SignedInAccount.h"
+#include "scenes/StartScreen.h"
 
 namespace scenes {
 
@@ -15,16 +16,16 @@ SceneAssets makeAssets(engine::sdl::Fonts& fonts) { return {engine::sdl::generat
 void registerScenes(engine::Engine& engine, const SceneAssets& assets, const Services& given)
 {
     static PlacementAds placements;
-    static GuestAccount guest;
+    static SignedInAccount account;
     Services services = given;
     if (services.ads == nullptr)
         services.ads = &placements;
     if (services.account == nullptr)
-        services.account = &guest;
+        services.account = &account;
     // The numbers are fixed: 0 the start screen, 1 the menu, 2 the table,
     // 3 the lobby; the engine showcase comes after the game's scenes.
-    engine.registerScene("Start", [&assets](engine::Node& root) { buildStartPlaceholder(root, assets); });
-    engine.registerScene(menuScene, [&assets](engine::Node& root) { buildMenuPlaceholder(root, assets); });
+    engine.registerScene("Start", [&assets, services](engine::Node& root) { buildStartScreen(root, assets, services); });
+    engine.registerScene(menuScene, [&assets, services](engine::Node& root) { buildMenuScene(root, assets, services); });
     engine.registerScene(tableScene, [&assets, services](engine::Node& root) { buildGamePlay(root, assets, services); });
     engine.registerScene(lobbyScene, [&assets](engine::Node& root) { buildLobbyScene(root, assets); });
     engine.registerScene("Showcase", [&assets](engine::Node& root) { buildShowcase(root, assets); });

@@ -1,6 +1,7 @@
 // Registers every scene of the program with the engine, in build order.
 #pragma once
 
+#include "account/AuthController.h"
 #include "backend/BackendClient.h"
 #include "engine/Engine.h"
 #include "engine/sdl/Art.h"
@@ -12,8 +13,13 @@
 
 namespace Callbreak {
 class MatchAds;
+class MenuAds;
 class TableAccount;
 } // namespace Callbreak
+
+namespace services {
+class Store;
+} // namespace services
 
 namespace scenes {
 
@@ -36,11 +42,25 @@ struct SceneAssets {
 // where that is). Null where a program runs without it.
 struct Services {
     backend::BackendClient* backend = nullptr;
+    // The account sign-in provider, the store, the internet check's web
+    // request and the device's network, for the sign-in controller and the
+    // shop.
+    services::AccountSignIn* accountSignIn = nullptr;
+    services::Store* store = nullptr;
+    Callbreak::WebGet webGet;
+    std::function<services::NetworkReachability()> reachability;
+    // Deployment settings: the root address of the game's own web server,
+    // which the internet check asks, and the client the provider's ID
+    // tokens are meant for.
+    std::string internetCheckAddress;
+    std::string webClientId;
+    // The menu's advertisements; none: no advertisements.
+    Callbreak::MenuAds* menuAds = nullptr;
     // The interstitial between rounds; none: the ad placements of the run
     // (none before the start screen has placed them: no advertisements).
     Callbreak::MatchAds* ads = nullptr;
-    // The signed-in player's account as the table sees it; none: a guest
-    // kept in memory.
+    // The player's account as the table sees it; none: the signed-in
+    // account, or a guest kept in memory when nobody signed in.
     Callbreak::TableAccount* account = nullptr;
     // Seeds the solo match's decks, for a match that can be played again.
     std::optional<std::uint64_t> shuffleSeed;

@@ -2,6 +2,7 @@
 
 #include "menu/AudioController.h"
 #include "menu/SFX.h"
+#include "services/DialogStyle.h"
 
 namespace scenes {
 
@@ -37,13 +38,46 @@ Node& label(Node& parent, std::string name, std::string text, float fontSize, Ve
     return node;
 }
 
-Node& button(Node& parent, const SceneAssets& assets, std::string name, std::string caption, Vec2 at, Vec2 size)
+Node& heading(Node& parent, std::string name, std::string text, Vec2 at, float fontSize)
+{
+    Node& node = label(parent, std::move(name), std::move(text), fontSize, at, {1000, 70});
+    node.text->bold = true;
+    node.text->color = gold;
+    return node;
+}
+
+Node& modal(Node& root, const SceneAssets& assets, std::string name, Vec2 size, Vec2 at)
+{
+    Node& backdrop = picture(root, std::move(name), nullptr, canvasSize, {0, 0});
+    backdrop.image->color = {0, 0, 0, 0.55f};
+    backdrop.image->raycastTarget = true;
+    picture(backdrop, "Panel", assets.art.panel, size, at);
+    return backdrop;
+}
+
+services::DialogStyle dialogStyle(const SceneAssets& assets)
+{
+    services::DialogStyle style;
+    style.panel = assets.art.panel;
+    style.button = assets.art.button;
+    style.field = assets.art.panel;
+    style.disc = assets.art.disc;
+    return style;
+}
+
+Node& control(Node& parent, const SceneAssets& assets, std::string name, std::string caption, Vec2 at, Vec2 size)
 {
     Node& node = picture(parent, std::move(name), assets.art.button, size, at);
     node.addButton();
     Node& text = label(node, "Text", std::move(caption), 34, {0, 0}, size);
     text.text->bold = true;
     text.text->color = {0.25f, 0.12f, 0.02f, 1};
+    return node;
+}
+
+Node& button(Node& parent, const SceneAssets& assets, std::string name, std::string caption, Vec2 at, Vec2 size)
+{
+    Node& node = control(parent, assets, std::move(name), std::move(caption), at, size);
     auto& click = node.addController<Callbreak::SFX>();
     node.button->onClick.addListener([&click] { click.PlayOneShot(); });
     return node;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int reactionFrames = 3; // between two presses, as a quick person would
 
-bool shown(Node* node) { return node != nullptr && node->activeInHierarchy(); }
+bool shown(Node* node) { return RobotHands::shown(node); }
 
 // The cards of the hand that are shown, with their widgets.
 struct HeldCard {
@@ -55,7 +55,8 @@ int chooseBid(const std::vector<HeldCard>& held)
 
 } // namespace
 
-TableRobot::TableRobot(engine::Engine& running, Options robotOptions) : engine(&running), options(std::move(robotOptions))
+TableRobot::TableRobot(engine::Engine& running, Options robotOptions)
+    : engine(&running), options(std::move(robotOptions)), hands(running, options.capture, options.screenshotDir)
 {
     serviceId = engine->addFrameService("table robot", [this] { step(); });
 }
@@ -88,29 +89,7 @@ bool TableRobot::onTable()
     return scorecard() || bid() || playCard();
 }
 
-std::optional<Vec2> TableRobot::pressablePoint(Node& node)
-{
-    engine::Rect r = node.localRect();
-    // From the left edge inwards: a card of the fan is covered from its
-    // right by the next one.
-    for (float share : {0.2f, 0.1f, 0.35f, 0.5f, 0.65f, 0.8f, 0.9f}) {
-        Vec2 point = node.localToWorld({r.x + r.width * share, r.y + r.height * 0.6f});
-        if (engine->hitTest(point) == &node)
-            return point;
-    }
-    return std::nullopt;
-}
-
-bool TableRobot::press(Node* node)
-{
-    if (!shown(node))
-        return false;
-    std::optional<Vec2> point = pressablePoint(*node);
-    if (!point)
-        return false;
-    engine->click(*point);
-    return true;
-}
+bool TableRobot::press(Node* node) { return hands.press(node); }
 
 bool TableRobot::bid()
 {
@@ -226,13 +205,6 @@ void TableRobot::reportRound(int round)
     std::fflush(options.out);
 }
 
-void TableRobot::picture(const std::string& name)
-{
-    if (!options.capture || options.screenshotDir.empty())
-        return;
-    std::string path = options.screenshotDir + "/" + name;
-    if (!options.capture(path))
-        failed.push_back(path);
-}
+void TableRobot::picture(const std::string& name) { hands.picture(name); }
 
 } // namespace scenes

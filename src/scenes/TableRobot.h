@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Sprite.h"
+#include "scenes/RobotHands.h"
 
 #include <cstdio>
 #include <functional>
@@ -39,7 +40,7 @@ public:
     // The match has been played to its end and the robot has left the table.
     bool finished() const { return done; }
     // Pictures that could not be written.
-    const std::vector<std::string>& failedPictures() const { return failed; }
+    const std::vector<std::string>& failedPictures() const { return hands.failedPictures(); }
     int roundsSeen() const { return rounds; }
 
 private:
@@ -50,9 +51,6 @@ private:
     bool scorecard();
     void reportRound(int round);
     void picture(const std::string& name);
-    // A point of `node` that a press would reach (not covered by another
-    // control), if any.
-    std::optional<engine::Vec2> pressablePoint(engine::Node& node);
     bool press(engine::Node* node);
 
     engine::Engine* engine;
@@ -66,7 +64,7 @@ private:
     bool done = false;
     bool tookBidding = false;
     bool tookTrick = false;
-    std::vector<std::string> failed;
+    RobotHands hands;
 };
 
 } // namespace scenes

@@ -74,6 +74,7 @@ TEST_P(Payout, CreditsTheWholePartAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(Payouts, Payout,
                          ::testing::Values(PayoutCase{"Whole", 5000, "5000", 5000},
+                                           PayoutCase{"RoundHundredThousand", 100000, "100000", 100000},
                                            PayoutCase{"WithAFraction", 2500.75, "2500.75", 2500},
                                            PayoutCase{"BelowOne", 0.5, "0.5", 0}),
                          [](const auto& test) { return std::string(test.param.name); });
