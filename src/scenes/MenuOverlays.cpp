@@ -140,24 +140,21 @@ void buildDailyReward(Node& root, const SceneAssets& assets, MenuController& men
         float x = -630.0f + 210.0f * static_cast<float>(i);
         Node& day = panel.addChild("Day" + std::to_string(i + 1));
         day.localPosition = {x, 10, 0};
-        Node& highlight = picture(day, "Highlight", nullptr, {200, 290}, {0, 0});
-        highlight.image->color = gold;
+        Node& highlight = picture(day, "Highlight", assets.art.button, {206, 300}, {0, 0});
         highlight.image->enabled = false;
         daily.DayRewardBg.emplace_back(highlight);
-        Node& tile = picture(day, "Tile", assets.art.panel, {184, 274}, {0, 0});
-        tile.image->color = {0.72f, 0.84f, 0.76f, 1};
+        picture(day, "Tile", assets.art.panel, {184, 274}, {0, 0});
         Node& caption = label(day, "Caption", "Day " + std::to_string(i + 1), 32, {0, 100}, {180, 44});
         caption.text->bold = true;
-        caption.text->color = {0.1f, 0.1f, 0.1f, 1};
         daily.coinImgs.emplace_back(picture(day, "Coin", assets.art.chip, {100, 100}, {0, 10}));
         Node& claimed = label(day, "Claimed", "\u2713", 96, {0, 10}, {120, 110});
-        claimed.text->color = {0.1f, 0.55f, 0.2f, 1};
+        claimed.text->color = {0.35f, 0.85f, 0.45f, 1};
         claimed.text->bold = true;
         claimed.setActive(false);
         daily.claimedImg.emplace_back(claimed);
         Node& amount = label(day, "Amount", "", 28, {0, -90}, {180, 40});
         amount.text->bold = true;
-        amount.text->color = {0.1f, 0.1f, 0.1f, 1};
+        amount.text->color = gold;
         daily.coinTxts.emplace_back(amount);
     }
     Node& claim = button(panel, assets, "Claim", "Claim", {0, -270}, {300, 96});

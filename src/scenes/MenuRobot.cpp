@@ -96,6 +96,12 @@ bool MenuRobot::actOnce()
         engine::Node* rows = engine->findObject("LeaderboardPanel/Content/Leaders");
         if (rows == nullptr || rows->childCount() == 0)
             return false;
+        // The rows take their places at the end of the frame they came in.
+        if (!rowsSeen) {
+            rowsSeen = true;
+            wait = reactionFrames;
+            return true;
+        }
         hands.picture("leaderboard.png");
         return pressThen("LeaderboardPanel/Content/Back", Step::shop, reactionFrames);
     }

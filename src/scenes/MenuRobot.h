@@ -43,6 +43,7 @@ private:
     Step step = Step::signIn;
     int wait = 0;
     bool inPanel = false; // the current step's panel is open
+    bool rowsSeen = false;
 };
 
 } // namespace scenes

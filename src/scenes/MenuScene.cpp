@@ -81,7 +81,7 @@ void buildHeader(Node& root, const SceneAssets& assets, MenuController& menu)
     chips.text->bold = true;
     chips.text->color = gold;
     menu.chipsTxt = chips;
-    Node& more = control(chipsBox, assets, "AddChips", "+", {150, 0}, {64, 64});
+    Node& more = control(chipsBox, assets, "AddChips", "+", {142, 0}, {60, 60});
     onPress(more, menu, &MenuController::OpenShop);
 
     Node& sound = picture(header, "Sound", assets.art.disc, {96, 96}, {870, 0});
@@ -116,7 +116,7 @@ void buildMainPanel(Node& root, const SceneAssets& assets, MenuController& menu)
         const Mode& mode = modes[k];
         float x = -520.0f + 520.0f * static_cast<float>(k);
         Node& play = control(panel, assets, mode.name, mode.caption, {x, 40}, {460, 210});
-        play.find("Text")->text->fontSize = 46;
+        play.find("Text")->text->fontSize = 42;
         play.find("Text")->localPosition.y = 22;
         Node& hint = label(play, "Hint", mode.hint, 26, {0, -48}, {420, 36});
         hint.text->color = {0.35f, 0.2f, 0.05f, 1};

@@ -122,7 +122,7 @@ void buildProfile(Node& root, const SceneAssets& assets, MenuController& menu)
     menu.errorTxt = line;
     Node& signOut = button(content, assets, "SignOut", "Sign Out", {250, -230}, {300, 90});
     onPress(signOut, menu, &MenuController::SignOut);
-    Node& back = control(content, assets, "Back", "Back", {560, 350}, {200, 80});
+    Node& back = control(content, assets, "Back", "Back", {530, 330}, {200, 80});
     onPress(back, menu, &MenuController::OpenMenu);
 }
 
@@ -193,7 +193,7 @@ void buildTutorial(Node& root, const SceneAssets& assets, MenuController& menu)
     Node& next = button(content, assets, "Next", "Next", {420, -340}, {260, 86});
     next.button->onClick.addListener([&pages] { pages.turn(1); });
     pages.next = next;
-    Node& close = control(content, assets, "Close", "Close", {630, 350}, {200, 80});
+    Node& close = control(content, assets, "Close", "Close", {600, 330}, {200, 80});
     onPress(close, menu, &MenuController::OpenMenu);
 }
 

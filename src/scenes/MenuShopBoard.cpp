@@ -52,7 +52,7 @@ void buildShop(Node& root, const SceneAssets& assets, const Services& services, 
     menu.shopPanel = panel;
     Node& content = *panel.find("Content");
     heading(content, "Title", "Shop", {0, 320});
-    Node& back = control(content, assets, "Back", "Back", {700, 320}, {200, 80});
+    Node& back = control(content, assets, "Back", "Back", {680, 300}, {200, 80});
     onPress(back, menu, &MenuController::OpenMenu);
     int k = 0;
     for (const char* id : packIds) {
@@ -85,7 +85,7 @@ void buildLeaderboard(Node& root, const SceneAssets& assets, MenuController& men
     menu.leaderboardPanel = panel;
     Node& content = *panel.find("Content");
     heading(content, "Title", "Leaderboard", {0, 370});
-    Node& back = control(content, assets, "Back", "Back", {540, 370}, {200, 80});
+    Node& back = control(content, assets, "Back", "Back", {520, 350}, {200, 80});
     onPress(back, menu, &MenuController::OpenMenu);
 
     Node& columns = content.addChild("Columns");

@@ -51,7 +51,10 @@ Node& modal(Node& root, const SceneAssets& assets, std::string name, Vec2 size, 
     Node& backdrop = picture(root, std::move(name), nullptr, canvasSize, {0, 0});
     backdrop.image->color = {0, 0, 0, 0.55f};
     backdrop.image->raycastTarget = true;
-    picture(backdrop, "Panel", assets.art.panel, size, at);
+    Node& panel = picture(backdrop, "Panel", assets.art.panel, size, at);
+    // The panel picture lets a little through; drawn twice, it hides what
+    // lies under it.
+    picture(panel, "Shade", assets.art.panel, size, {0, 0});
     return backdrop;
 }
 

@@ -1,38 +1,62 @@
 // The game's scene numbers, and the way from the start screen through the
-// menu to the table and back.
-#include "engine/headless/HeadlessBackend.h"
-#include "menu/AudioController.h"
+// menu to the table and back, as the robot walks it.
+#include "MenuFixture.h"
+
 #include "online/Settings.h"
-#include "scenes/Scenes.h"
+#include "scenes/MenuRobot.h"
+#include "scenes/TableRobot.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
 
-namespace scenes {
+namespace Callbreak::testing {
 namespace {
 
-TEST(SceneOrderTest, TheScenesKeepTheirNumbersAndLeadFromStartToTableAndBack)
+class SceneOrderTest : public MenuFixture {};
+
+TEST_F(SceneOrderTest, TheScenesKeepTheirNumbersAndLeadFromStartToTableAndBack)
 {
-    engine::headless::HeadlessBackend backend;
-    ASSERT_TRUE(backend.ok()) << backend.error();
-    SceneAssets assets = makeAssets(backend.fonts());
-    auto& engine = backend.engine();
-    registerScenes(engine, assets);
     const std::vector<std::string> numbered{"Start", "Login", "GamePlay", "Lobby"};
-    EXPECT_EQ(std::vector<std::string>(engine.sceneNames().begin(), engine.sceneNames().begin() + 4), numbered);
+    EXPECT_EQ(std::vector<std::string>(engine().sceneNames().begin(), engine().sceneNames().begin() + 4), numbered);
 
-    ASSERT_TRUE(engine.loadScene(startScene));
-    backend.runFrames(2);
-    EXPECT_EQ(engine.activeSceneName(), "Login");
-    ASSERT_NE(Callbreak::AudioController::Instance, nullptr);
-    EXPECT_TRUE(Callbreak::AudioController::Instance->_musicSource->isPlaying());
+    enterMenu();
+    ASSERT_NE(AudioController::Instance, nullptr);
+    EXPECT_TRUE(AudioController::Instance->_musicSource->isPlaying());
+    closeDailyReward();
+    Settings::isSinglePlayer = false;
+    press("MenuPanel/Solo");
+    frames(1);
+    EXPECT_TRUE(Settings::isSinglePlayer);
+    EXPECT_EQ(engine().activeSceneName(), "GamePlay");
+}
 
-    Callbreak::Settings::isSinglePlayer = false;
-    ASSERT_TRUE(engine.clickObject("Play solo"));
-    backend.runFrames(2);
-    EXPECT_TRUE(Callbreak::Settings::isSinglePlayer);
-    EXPECT_EQ(engine.activeSceneName(), "GamePlay");
-    engine.destroyImmediate(Callbreak::AudioController::Instance->node());
+TEST_F(SceneOrderTest, TheRobotWalksTheMenuPlaysASoloMatchAndTheProfileIsStored)
+{
+    std::FILE* rounds = std::tmpfile();
+    ASSERT_NE(rounds, nullptr);
+    scenes::MenuRobot menuRobot(engine(), {}, "");
+    scenes::TableRobot tableRobot(engine(), {.capture = {}, .screenshotDir = "", .out = rounds});
+    ASSERT_TRUE(engine().loadScene(scenes::startScene));
+    ASSERT_TRUE(waitFor([&] {
+        frames(1);
+        return tableRobot.finished() || engine().quitRequested();
+    }));
+    std::fclose(rounds);
+    EXPECT_TRUE(menuRobot.finished()) << menuRobot.waitingFor();
+    EXPECT_TRUE(tableRobot.finished());
+    EXPECT_EQ(tableRobot.roundsSeen(), 5);
+
+    // A new guest: the sign-up chips and the first day's reward, claimed now.
+    auto stored = backend.storedProfile(user().userId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["chips"], 10000 + 50);
+    EXPECT_EQ((*stored)["CurrentDay"], 1);
+    EXPECT_EQ((*stored)["isClaimed"], 1);
+    EXPECT_NE((*stored)["PreviousDate"], "");
+    // A solo match leaves the profile as it was.
+    EXPECT_EQ((*stored)["gamesPlayed"], 0);
+    EXPECT_EQ(backend.eventCount("Show_Leaderboard"), 1);
+    EXPECT_EQ(backend.eventCount("Profile_Open"), 1);
 }
 
 } // namespace
-} // namespace scenes
+} // namespace Callbreak::testing
