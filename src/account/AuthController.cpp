@@ -46,7 +46,7 @@ void AuthController::onCreate()
     canLoad = false;
     user = User{};
     user.name = makeGuestName(base::Random::shared());
-    platform.backend->checkDependencies([this](backend::DependencyStatus status) { dependenciesChecked(status); });
+    platform.backend->checkDependencies(whileAlive([this](backend::DependencyStatus status) { dependenciesChecked(status); }));
 }
 
 void AuthController::onDestroy()
@@ -91,16 +91,16 @@ void AuthController::dependenciesChecked(backend::DependencyStatus status)
 void AuthController::FetchDataAsync()
 {
     base::Log::write("Fetching data...");
-    platform.backend->fetch(std::chrono::seconds(0), [this](const backend::Outcome<bool>& outcome) {
+    platform.backend->fetch(std::chrono::seconds(0), whileAlive([this](const backend::Outcome<bool>& outcome) {
         base::Log::write(outcome.ok() ? "Fetch completed successfully!" : "Fetch encountered an error.");
         switch (platform.backend->lastFetchStatus()) {
         case backend::LastFetchStatus::success:
-            platform.backend->activate([this](bool) {
+            platform.backend->activate(whileAlive([this](bool) {
                 base::Log::write("Remote data loaded and ready (last fetch time ",
                                  localTimeText(platform.backend->lastFetchTime()), ").");
                 if (onDataLoaded.listenerCount() > 0)
                     onDataLoaded.invoke();
-            });
+            }));
             break;
         case backend::LastFetchStatus::failure:
             // The client reports every failed fetch as an error; it never
@@ -114,7 +114,7 @@ void AuthController::FetchDataAsync()
         case backend::LastFetchStatus::noFetchYet:
             break;
         }
-    });
+    }));
 }
 
 void AuthController::Signin()
@@ -125,7 +125,7 @@ void AuthController::Signin()
         return;
     showButtons(false);
     setError("");
-    auth->signInAnonymously([this](const backend::Outcome<backend::CurrentUser>& outcome) {
+    auth->signInAnonymously(whileAlive([this](const backend::Outcome<backend::CurrentUser>& outcome) {
         if (!outcome.ok()) {
             base::Log::write("SignInAnonymously encountered an error: ", outcome.error->text());
             setError("Error: " + outcome.error->text());
@@ -137,7 +137,7 @@ void AuthController::Signin()
         user.userId = outcome.value.uid;
         loginType = 0;
         LoadData();
-    });
+    }));
 }
 
 void AuthController::SignInGoogle()
@@ -149,7 +149,7 @@ void AuthController::SignInGoogle()
         setError("");
     }
     platform.accountSignIn->configure({webClientId, true});
-    platform.accountSignIn->signIn([this](const services::SignInResult& result) { OnAuthenticationFinished(result); });
+    platform.accountSignIn->signIn(whileAlive([this](const services::SignInResult& result) { OnAuthenticationFinished(result); }));
 }
 
 void AuthController::OnAuthenticationFinished(const services::SignInResult& result)
@@ -192,7 +192,7 @@ void AuthController::OnAuthenticationFinished(const services::SignInResult& resu
 void AuthController::SignInWithGoogle(const std::string& idToken)
 {
     base::Log::write("SignIn With Google");
-    auth->signInWithIdToken(idToken, [this](const backend::Outcome<backend::CurrentUser>& outcome) {
+    auth->signInWithIdToken(idToken, whileAlive([this](const backend::Outcome<backend::CurrentUser>& outcome) {
         if (!outcome.ok()) {
             base::Log::write("SignIn faulted ", outcome.error->text());
             startScreenFailed(signInFailedText);
@@ -204,14 +204,14 @@ void AuthController::SignInWithGoogle(const std::string& idToken)
         user.name = signedIn.displayName;
         loginType = 1;
         LoadData();
-    });
+    }));
 }
 
 void AuthController::LinkWithGoogle(const std::string& idToken, const std::string& photoUrl,
                                     const std::string& displayName)
 {
     base::Log::write("Link With Google");
-    auth->linkWithIdToken(idToken, [this, photoUrl, displayName](const backend::Outcome<backend::CurrentUser>& outcome) {
+    auth->linkWithIdToken(idToken, whileAlive([this, photoUrl, displayName](const backend::Outcome<backend::CurrentUser>& outcome) {
         if (!outcome.ok()) {
             isAlreadyLinked = true;
             base::Log::write("Link faulted ", outcome.error->text(), "isLinked", "True");
@@ -224,13 +224,13 @@ void AuthController::LinkWithGoogle(const std::string& idToken, const std::strin
         user.avatarUrl = photoUrl;
         auth->logEvent("GoogleLinked");
         SaveData();
-    });
+    }));
 }
 
 void AuthController::LoadData()
 {
     base::Log::write("load data");
-    databaseReference->child("Users").child(user.userId).getValue([this](const backend::Outcome<nlohmann::json>& read) {
+    databaseReference->child("Users").child(user.userId).getValue(whileAlive([this](const backend::Outcome<nlohmann::json>& read) {
         if (!read.ok()) {
             base::Log::write("Load Data failed");
             startScreenFailed(profileUnavailableText);
@@ -250,7 +250,7 @@ void AuthController::LoadData()
         }
         user.chips = static_cast<int>(auth->getLong(signUpCoinsKey));
         SaveData();
-    });
+    }));
 }
 
 void AuthController::SaveData()
@@ -259,7 +259,7 @@ void AuthController::SaveData()
         base::Log::write("data not saved");
         return;
     }
-    databaseReference->child("Users").child(user.userId).setRawJson(user.toJsonText(), [this](const backend::Outcome<bool>& saved) {
+    databaseReference->child("Users").child(user.userId).setRawJson(user.toJsonText(), whileAlive([this](const backend::Outcome<bool>& saved) {
         if (!saved.ok()) {
             base::Log::write("data not saved");
             // A new account whose first record could not be stored cannot be
@@ -271,7 +271,7 @@ void AuthController::SaveData()
         base::Log::write("data saved");
         if (!dataLoaded)
             dataLoaded = true;
-    });
+    }));
 }
 
 void AuthController::onUpdate()

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,17 @@ public:
     void onDestroy() override;
 
 private:
+    // Wraps a completion so that it does nothing once this controller is
+    // gone: signing out destroys it while answers may still be on their way.
+    template <class F>
+    auto whileAlive(F work)
+    {
+        return [alive = std::weak_ptr<int>(lifetime), work = std::move(work)](auto&&... args) {
+            if (!alive.expired())
+                work(std::forward<decltype(args)>(args)...);
+        };
+    }
+
     void dependenciesChecked(backend::DependencyStatus status);
     void FetchDataAsync();
     void OnAuthenticationFinished(const services::SignInResult& result);
@@ -121,6 +133,8 @@ private:
     void showButtons(bool shown);
     bool onStartScreen() const;
     int storedLoginType() const;
+
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace Callbreak

@@ -2,6 +2,7 @@
 // drawn in: the pages under the header, the overlays above it.
 #include "scenes/MenuScene.h"
 
+#include "account/AuthController.h"
 #include "account/DailyRewardSystem.h"
 #include "account/IAPManager.h"
 #include "menu/MenuAds.h"
@@ -21,6 +22,13 @@ using Callbreak::MenuController;
 namespace {
 
 const Color headerTint{0.05f, 0.16f, 0.1f, 0.92f};
+
+// Sends a player who has not signed in (the table or the menu started by
+// itself) to the start screen: the menu works on the signed-in profile.
+class SignInFirst : public Controller {
+public:
+    void onStart() override { engine().loadScene(startScene); }
+};
 
 // The menu's ways into a match until the online controller comes; it lives
 // with the scene's object.
@@ -147,6 +155,11 @@ void buildMainPanel(Node& root, const SceneAssets& assets, MenuController& menu)
 void buildMenuScene(Node& root, const SceneAssets& assets, const Services& services)
 {
     placeAudioController(root, assets);
+    Callbreak::AuthController* signIn = Callbreak::AuthController::instance;
+    if (signIn == nullptr || !signIn->dataLoaded) {
+        root.addChild("SignInFirst").addController<SignInFirst>();
+        return;
+    }
     picture(root, "Felt", assets.art.felt, canvasSize, {0, 0});
 
     Node& object = root.addChild("MenuController");

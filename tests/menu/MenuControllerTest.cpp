@@ -255,6 +255,8 @@ TEST_F(MenuControllerTest, ThePolicyButtonOpensThePrivacyPage)
 TEST_F(MenuControllerTest, SigningOutShowsTheSignInButtonsAgain)
 {
     press("MenuPanel/Profile");
+    // A save still on its way when the sign-in controller goes is dropped.
+    auth().SaveData();
     press("ProfilePanel/Content/SignOut");
     frames(2);
     EXPECT_EQ(engine().activeSceneIndex(), 0);
@@ -263,6 +265,30 @@ TEST_F(MenuControllerTest, SigningOutShowsTheSignInButtonsAgain)
     EXPECT_FALSE(shown("Loading"));
     // A guest keeps the account on the provider's side: nothing to sign out of.
     EXPECT_EQ(accountSignIn.signOuts, 0);
+    EXPECT_TRUE(backend.client().currentUser().has_value());
+    frames(30);
+}
+
+// A player who signed in with a provider account before.
+class MenuProviderAccountTest : public MenuFixture {};
+
+TEST_F(MenuProviderAccountTest, SigningOutLeavesTheProviderAndTheBackend)
+{
+    engine().preferences().setInt(LoginTypeKey, 1);
+    ASSERT_TRUE(engine().loadScene(scenes::startScene));
+    ASSERT_TRUE(waitFor([this] { return accountSignIn.waiting(); }));
+    accountSignIn.succeed(backend.idTokenFor("asha@example.org", "Asha"), "Asha");
+    ASSERT_TRUE(waitFor([this] { return engine().activeSceneName() == scenes::menuScene; }));
+    frames(2);
+    closeDailyReward();
+    press("MenuPanel/Profile");
+    EXPECT_FALSE(shown("ProfilePanel/Content/LinkWithGoogle"));
+    EXPECT_EQ(text("ProfilePanel/Content/LinkLine"), "");
+    press("ProfilePanel/Content/SignOut");
+    frames(2);
+    EXPECT_EQ(accountSignIn.signOuts, 1);
+    EXPECT_FALSE(backend.client().currentUser().has_value());
+    ASSERT_TRUE(waitFor([this] { return shown("Guest"); }));
 }
 
 } // namespace
