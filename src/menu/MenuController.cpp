@@ -309,17 +309,24 @@ void MenuController::OnSolo()
     bool loaded = ads->IsInterstitialLoaded();
     base::Log::write("Interstitial loaded: ", loaded ? "true" : "false");
     if (loaded) {
-        ads->ShowInterstitial([] {});
+        ShowInterstitial();
         return;
     }
     if (loginController != nullptr)
         loginController->OnSinglePlay();
 }
 
-void MenuController::CloseAd()
+void MenuController::ShowInterstitial()
 {
     if (ads->IsInterstitialLoaded())
         ads->ShowInterstitial([] {});
+}
+
+void MenuController::RequestSoloBanner() { ads->RequestSoloBanner(); }
+
+void MenuController::CloseAd()
+{
+    ShowInterstitial();
     OpenCreateRoomPanel();
 }
 

@@ -4,7 +4,8 @@
 // the alert panel the online flows and the shop talk through, the
 // free-coins offer, the back key, linking a guest to a provider account and
 // signing out. Every operation reads and writes the profile through the
-// sign-in controller.
+// sign-in controller. The online controller of the scene reaches it as its
+// OnlineMenu, and the menu reaches that controller as its OnlinePlay.
 #pragma once
 
 #include "account/AlertPanel.h"
@@ -14,6 +15,7 @@
 #include "engine/Routine.h"
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
+#include "online/OnlineMenu.h"
 
 #include <functional>
 #include <string>
@@ -23,7 +25,7 @@ namespace Callbreak {
 class MenuAds;
 class OnlinePlay;
 
-class MenuController : public engine::Controller, public AlertPanel {
+class MenuController : public engine::Controller, public AlertPanel, public OnlineMenu {
 public:
     // --- Panels (scene data) -------------------------------------------------
     engine::NodeRef menuPanel;
@@ -114,7 +116,7 @@ public:
     void CloseAd();
     void PlayWithFriends();
     void PlayWithFriendsClose();
-    void OpenCreateRoomPanel();
+    void OpenCreateRoomPanel() override;
     void OpenJoinRoomPanel();
     void OnRoomCreateClick();
     void OnRoomJoinClick();
@@ -124,6 +126,12 @@ public:
     // --- Alert panel -----------------------------------------------------------
     void ShowAlert(const std::string& alertTitle, const std::string& alertMessage, bool showClose) override;
     void CloseAlert() override;
+
+    // --- What the online flows ask of the menu -----------------------------------
+    void PlayClick() override { click(); }
+    // Shows an interstitial when one is loaded.
+    void ShowInterstitial() override;
+    void RequestSoloBanner() override;
 
     // --- Leaderboard -------------------------------------------------------------
     // Subscribes to the ten players with the most experience; each answer

@@ -100,7 +100,8 @@ void buildFriends(Node& root, const SceneAssets& assets, MenuController& menu)
     onPress(close, menu, &MenuController::PlayWithFriendsClose);
 
     Node& createTab = button(panel, assets, "CreateRoomTab", "Create Room", {-220, 180}, {380, 90});
-    onPress(createTab, menu, &MenuController::OpenCreateRoomPanel);
+    // Back to the create tab, behind an interstitial when one is ready.
+    onPress(createTab, menu, &MenuController::CloseAd);
     menu.CreateRoomToggle = createTab;
     Node& joinTab = button(panel, assets, "JoinRoomTab", "Join Room", {220, 180}, {380, 90});
     onPress(joinTab, menu, &MenuController::OpenJoinRoomPanel);
