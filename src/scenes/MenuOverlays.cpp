@@ -1,6 +1,7 @@
 // What lies over the menu: the lobby's tables, the play-with-friends panel,
 // the daily reward, the free-coins offer with its pop-ups, and the alert.
 #include "account/DailyRewardSystem.h"
+#include "engine/Controller.h"
 #include "menu/MenuController.h"
 #include "menu/OnlinePlay.h"
 #include "menu/ScrollSnaping.h"
@@ -33,6 +34,16 @@ Node& message(Node& parent, std::string name, std::string text, Vec2 at, Vec2 si
     line.text->color = paper;
     return line;
 }
+
+// A tab button looks chosen while it cannot be pressed (its tab is open).
+class TabLook : public Controller {
+public:
+    void onUpdate() override
+    {
+        bool open = !node().button->interactable;
+        node().image->color = open ? Color::white() : Color{0.6f, 0.6f, 0.6f, 1};
+    }
+};
 
 // A button that hides `panel`.
 void closes(Node& control, Node& panel)
@@ -79,7 +90,7 @@ void buildLobbyPanel(Node& root, const SceneAssets& assets, MenuController& menu
         Node& fee = label(table, "Fee", std::to_string(tableFees[i]), 52, {40, -70}, {200, 70});
         fee.text->bold = true;
         fee.text->color = gold;
-        label(table, "Caption", "Entry fee", 28, {0, -140}, {300, 40}).text->color = {0.1f, 0.1f, 0.1f, 1};
+        label(table, "Caption", "Entry fee", 28, {0, -140}, {300, 40}).text->color = paper;
         table.localScale = {0.8f, 0.8f, 1};
     }
     auto& snapping = tables.addController<Callbreak::ScrollSnaping>();
@@ -103,26 +114,28 @@ void buildFriends(Node& root, const SceneAssets& assets, MenuController& menu)
     // Back to the create tab, behind an interstitial when one is ready.
     onPress(createTab, menu, &MenuController::CloseAd);
     menu.CreateRoomToggle = createTab;
+    createTab.addController<TabLook>();
     Node& joinTab = button(panel, assets, "JoinRoomTab", "Join Room", {220, 180}, {380, 90});
     onPress(joinTab, menu, &MenuController::OpenJoinRoomPanel);
     menu.JoinRoomToggle = joinTab;
+    joinTab.addController<TabLook>();
 
+    // The tabs rest at their anchored place 0 (where their tweens end);
+    // their contents sit below the tab buttons.
     Node& create = panel.addChild("CreateRoomPanel");
-    create.size = {1100, 420};
-    create.localPosition = {0, -110, 0};
-    message(create, "Text", "Make a private room, then share its code so that three friends can join you.", {0, 90},
+    create.size = {1100, 700};
+    message(create, "Text", "Make a private room, then share its code so that three friends can join you.", {0, -20},
             {900, 100});
-    Node& make = button(create, assets, "Create", "Create", {0, -80}, {300, 96});
+    Node& make = button(create, assets, "Create", "Create", {0, -190}, {300, 96});
     onPress(make, menu, &MenuController::OnRoomCreateClick);
     menu.CreateRoomPanel = create;
 
     Node& join = panel.addChild("JoinRoomPanel");
-    join.size = {1100, 420};
-    join.localPosition = {0, -110, 0};
-    message(join, "Text", "Type the room code a friend shared with you.", {0, 120}, {900, 60});
-    Node& code = services::addField(join, dialogStyle(assets), "RoomCode", "Room code", {460, 90}, {0, 20}, 9);
+    join.size = {1100, 700};
+    message(join, "Text", "Type the room code a friend shared with you.", {0, 10}, {900, 60});
+    Node& code = services::addField(join, dialogStyle(assets), "RoomCode", "Room code", {460, 90}, {0, -90}, 9);
     code.inputField->contentType = InputContentType::Digits;
-    Node& enter = button(join, assets, "Join", "Join", {0, -110}, {300, 96});
+    Node& enter = button(join, assets, "Join", "Join", {0, -220}, {300, 96});
     onPress(enter, menu, &MenuController::OnRoomJoinClick);
     menu.JoinRoomPanel = join;
     join.setActive(false);

@@ -7,7 +7,7 @@
 #include "scenes/Shared.h"
 #include "services/DialogStyle.h"
 
-#include <array>
+#include <vector>
 #include <string>
 
 namespace scenes {
@@ -67,7 +67,8 @@ private:
 struct TutorialPage {
     const char* title;
     const char* text;
-    std::array<int, 4> cards; // card indices to show, -1 for none
+    std::vector<int> cards;
+    const char* note; // under the cards
 };
 
 // Card index: value = index mod 13 + 2, suit = index div 13 (hearts,
@@ -75,18 +76,22 @@ struct TutorialPage {
 const TutorialPage tutorialPages[] = {
     {"The deal",
      "Four players, one deck: each gets 13 cards. Spades are always trump, and a match is five rounds.",
-     {51, 50, 12, 25}},
+     {51, 50, 12, 25},
+     "Spades beat every other suit."},
     {"Bidding",
      "Before each round every player says how many tricks they will take. Count your aces, kings and spades.",
-     {12, 11, 49, 38}},
+     {12, 11, 49, 38},
+     "This hand may take three or four tricks."},
     {"Playing a trick",
      "Follow the suit that was led. With none of it you must play a spade; only with neither may you play any "
      "card. The highest spade wins the trick, else the highest card of the suit led.",
-     {5, 11, 39, -1}},
+     {5, 11, 39},
+     "Hearts were led; a player with no hearts trumped: the 2 of spades takes it."},
     {"Scoring",
      "Make your bid and score it, plus 0.1 for every extra trick: bid 3, take 5, score 3.2. Miss it and lose "
      "the bid: bid 4, take 2, score -4. After five rounds the highest total wins.",
-     {-1, -1, -1, -1}},
+     {},
+     ""},
 };
 
 } // namespace
@@ -176,13 +181,12 @@ void buildTutorial(Node& root, const SceneAssets& assets, MenuController& menu)
         Node& text = label(shown, "Text", entry.text, 34, {0, 150}, {1250, 170});
         text.text->wrap = true;
         text.text->color = paper;
-        for (int c = 0; c < 4; ++c) {
-            int card = entry.cards[static_cast<std::size_t>(c)];
-            if (card < 0)
-                continue;
-            picture(shown, "Card" + std::to_string(c), assets.art.cardFaces[static_cast<std::size_t>(card)], {150, 210},
-                    {-270.0f + 180.0f * static_cast<float>(c), -120});
-        }
+        float first = -90.0f * static_cast<float>(entry.cards.size() - 1);
+        for (std::size_t c = 0; c < entry.cards.size(); ++c)
+            picture(shown, "Card" + std::to_string(c), assets.art.cardFaces[static_cast<std::size_t>(entry.cards[c])],
+                    {150, 210}, {first + 180.0f * static_cast<float>(c), -100});
+        Node& note = label(shown, "Note", entry.note, 30, {0, -240}, {1250, 44});
+        note.text->color = gold;
         pages.pages.emplace_back(shown);
     }
     Node& number = label(content, "PageNumber", "", 32, {0, -340}, {200, 44});

@@ -65,6 +65,12 @@ services::DialogStyle dialogStyle(const SceneAssets& assets)
     style.button = assets.art.button;
     style.field = assets.art.panel;
     style.disc = assets.art.disc;
+    // Light text on the game's dark panels; the buttons keep the game's own.
+    style.ink = paper;
+    style.quietInk = {0.74f, 0.74f, 0.82f, 1};
+    style.buttonInk = {0.25f, 0.12f, 0.02f, 1};
+    style.plain = engine::Color::white();
+    style.accent = {0.45f, 0.9f, 0.5f, 1};
     return style;
 }
 

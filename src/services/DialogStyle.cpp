@@ -27,6 +27,12 @@ engine::Node& addPanel(Node& parent, const DialogStyle& style, std::string name,
     image.sprite = style.panel;
     image.color = style.panelTint;
     image.raycastTarget = true;
+    // A picture that lets a little through, drawn twice, hides the game.
+    if (style.panel != nullptr) {
+        Node& shade = panel.addChild("Shade");
+        shade.size = size;
+        shade.addImage() = image;
+    }
     return panel;
 }
 
@@ -55,7 +61,7 @@ engine::Node& addButton(Node& parent, const DialogStyle& style, std::string name
     image.sprite = style.button;
     image.color = primary ? style.accent : style.plain;
     button.addButton();
-    addLabel(button, "Text", std::move(caption), size.y * 0.4f, primary ? engine::Color::white() : style.ink, size,
+    addLabel(button, "Text", std::move(caption), size.y * 0.4f, primary ? engine::Color::white() : style.buttonInk, size,
              {0, 0}, engine::TextAlignment::Center, true);
     return button;
 }

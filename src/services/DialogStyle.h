@@ -22,6 +22,8 @@ struct DialogStyle {
     engine::Color quietInk{0.42f, 0.44f, 0.5f, 1};
     engine::Color accent{0.16f, 0.45f, 0.86f, 1};
     engine::Color plain{0.88f, 0.9f, 0.94f, 1};
+    // The caption of a button that is not the primary one.
+    engine::Color buttonInk{0.13f, 0.14f, 0.18f, 1};
     engine::Color warning{0.8f, 0.18f, 0.2f, 1};
 };
 
