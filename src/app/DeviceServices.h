@@ -1,6 +1,7 @@
 // The device services the game's scenes work through on the desktop: the
 // stand-in account provider with the accounts used before on this machine,
-// the stand-in store with the catalogue shipped with the game, web requests
+// the stand-in store with the catalogue shipped with the game, the stand-in
+// social SDK, web requests
 // for the internet check and the network's reachability. Made once the
 // engine exists; they go before it.
 #pragma once
@@ -9,6 +10,7 @@
 #include "scenes/Scenes.h"
 #include "services/DeviceAccounts.h"
 #include "services/StandInAccountProvider.h"
+#include "services/StandInSocialSdk.h"
 #include "services/StandInStore.h"
 
 #include <filesystem>
@@ -46,6 +48,7 @@ private:
     services::DeviceAccounts accounts;
     std::unique_ptr<services::StandInAccountProvider> provider;
     std::unique_ptr<services::StandInStore> store;
+    std::unique_ptr<services::StandInSocialSdk> social;
     std::unique_ptr<engine::WebRequests> web;
 };
 

@@ -18,6 +18,7 @@ class TableAccount;
 } // namespace Callbreak
 
 namespace services {
+class SocialSdk;
 class Store;
 } // namespace services
 
@@ -54,6 +55,8 @@ struct Services {
     // tokens are meant for.
     std::string internetCheckAddress;
     std::string webClientId;
+    // The social network's SDK, started with the app; none: not started.
+    services::SocialSdk* socialSdk = nullptr;
     // The menu's advertisements; none: no advertisements.
     Callbreak::MenuAds* menuAds = nullptr;
     // The interstitial between rounds; none: the ad placements of the run

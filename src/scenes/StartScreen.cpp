@@ -2,6 +2,7 @@
 
 #include "account/AuthController.h"
 #include "engine/Controller.h"
+#include "menu/SocialActivation.h"
 #include "scenes/Shared.h"
 
 #include <cmath>
@@ -102,6 +103,8 @@ void buildStartScreen(Node& root, const SceneAssets& assets, const Services& ser
     auth.internetPopUp = internetPopUp(object, assets, auth);
 
     root.addChild("StartUpAdvertisement").addController<NoStartUpAdvertisement>();
+    if (services.socialSdk != nullptr)
+        root.addChild("SocialActivation").addController<Callbreak::SocialActivation>().sdk = services.socialSdk;
     // The loading ring turns while it is shown.
     root.engine()->tweens().rotate(ring, {0, 0, -360}, 1.2f).setEase(Ease::Linear).setLoops(-1);
 }

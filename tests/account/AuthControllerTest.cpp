@@ -6,7 +6,8 @@
 
 #include "account/RemoteDefaults.h"
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 namespace Callbreak::testing {
 namespace {
@@ -23,7 +24,11 @@ TEST_F(AuthControllerTest, WithNoStoredSignInKindTheButtonsWaitForThePlayer)
     EXPECT_TRUE(buttonsShown());
     EXPECT_EQ(accountSignIn.signIns, 0);
     EXPECT_FALSE(backend.client().currentUser().has_value());
-    EXPECT_TRUE(std::regex_match(auth().user.name, std::regex("G-[1-9][0-9]{3,5}"))) << auth().user.name;
+    const std::string& name = auth().user.name;
+    std::string digits = name.substr(std::min<std::size_t>(2, name.size()));
+    bool guestName = name.rfind("G-", 0) == 0 && digits.size() >= 4 && digits.size() <= 6 && digits[0] != '0' &&
+                     std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    EXPECT_TRUE(guestName) << name;
 }
 
 struct StoredKindCase {

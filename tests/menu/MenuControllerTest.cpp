@@ -269,6 +269,20 @@ TEST_F(MenuControllerTest, SigningOutShowsTheSignInButtonsAgain)
     frames(30);
 }
 
+TEST_F(MenuControllerTest, TheSocialSdkReportsTheActivationOnceAndStopsTimeWhileItCovers)
+{
+    EXPECT_EQ(social->activations(), 1);
+    social->cover();
+    EXPECT_FLOAT_EQ(engine().time().timeScale, 0);
+    social->uncover();
+    EXPECT_FLOAT_EQ(engine().time().timeScale, 1);
+    // Back at the start screen after signing out: no second activation.
+    press("MenuPanel/Profile");
+    press("ProfilePanel/Content/SignOut");
+    frames(3);
+    EXPECT_EQ(social->activations(), 1);
+}
+
 // A player who signed in with a provider account before.
 class MenuProviderAccountTest : public MenuFixture {};
 

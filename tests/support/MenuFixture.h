@@ -15,6 +15,7 @@
 #include "menu/MenuController.h"
 #include "scenes/Scenes.h"
 #include "scenes/Shared.h"
+#include "services/StandInSocialSdk.h"
 #include "services/StandInStore.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ protected:
         services.internetCheckAddress = backend.address() + "/";
         services.webClientId = "test-client";
         services.menuAds = &ads;
+        social = std::make_unique<services::StandInSocialSdk>(engine());
+        services.socialSdk = social.get();
         scenes::registerScenes(engine(), assets, services);
         engine().addFrameService("backend", [this] { backend.client().processCompletions(); });
     }
@@ -136,6 +139,7 @@ protected:
     scenes::SceneAssets assets;
     engine::headless::HeadlessBackend headless;
     std::unique_ptr<services::StandInStore> store;
+    std::unique_ptr<services::StandInSocialSdk> social;
 };
 
 } // namespace Callbreak::testing
