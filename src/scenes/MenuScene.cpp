@@ -23,13 +23,6 @@ namespace {
 
 const Color headerTint{0.05f, 0.16f, 0.1f, 0.92f};
 
-// Sends a player who has not signed in (the table or the menu started by
-// itself) to the start screen: the menu works on the signed-in profile.
-class SignInFirst : public Controller {
-public:
-    void onStart() override { engine().loadScene(startScene); }
-};
-
 // The menu's ways into a match until the online controller comes; it lives
 // with the scene's object.
 class SoloOnlyPlayHolder : public Controller {
@@ -157,7 +150,13 @@ void buildMenuScene(Node& root, const SceneAssets& assets, const Services& servi
     placeAudioController(root, assets);
     Callbreak::AuthController* signIn = Callbreak::AuthController::instance;
     if (signIn == nullptr || !signIn->dataLoaded) {
-        root.addChild("SignInFirst").addController<SignInFirst>();
+        // The menu works on the signed-in profile; a player who has not
+        // signed in (the table or the menu started by itself) is offered
+        // the start screen.
+        picture(root, "Felt", assets.art.felt, canvasSize, {0, 0});
+        heading(root, "Title", "Callbreak", {0, 285}, 110).size = {1200, 140};
+        Node& signInFirst = button(root, assets, "SignInFirst", "Sign in to play", {0, -40}, {460, 130});
+        signInFirst.button->onClick.addListener([engine = root.engine()] { engine->loadScene(startScene); });
         return;
     }
     picture(root, "Felt", assets.art.felt, canvasSize, {0, 0});

@@ -67,6 +67,12 @@ void buildStartScreen(Node& root, const SceneAssets& assets, const Services& ser
     Node& tagline = label(root, "Tagline", "Spades are always trump", 40, {0, 225}, {1000, 56});
     tagline.text->color = paper;
 
+    if (services.backend == nullptr) {
+        // A program without a backend (a test of another scene) has no one
+        // to sign in with.
+        label(root, "NoBackend", "Sign-in is not available here.", 36, {0, -260}, {1000, 50}).text->color = paper;
+        return;
+    }
     Node& object = root.addChild("AuthController");
     auto& auth = object.addController<AuthController>();
     auth.platform = {services.backend, services.accountSignIn, services.webGet, services.reachability};
