@@ -67,7 +67,9 @@ DeviceServices::DeviceServices(engine::Engine& engine, const scenes::SceneAssets
     : accounts(accountsFile.empty() ? services::DeviceAccounts() : services::DeviceAccounts(accountsFile.string())),
       provider(std::make_unique<services::StandInAccountProvider>(engine, backendUrl, accounts, scenes::dialogStyle(assets))),
       store(std::make_unique<services::StandInStore>(engine, shippedProducts(), scenes::dialogStyle(assets))),
-      social(std::make_unique<services::StandInSocialSdk>(engine)), web(std::make_unique<engine::WebRequests>(engine))
+      social(std::make_unique<services::StandInSocialSdk>(engine)),
+      shareSheet(std::make_unique<services::ClipboardShareSheet>(engine, services::writeSystemClipboard, scenes::dialogStyle(assets))),
+      web(std::make_unique<engine::WebRequests>(engine))
 {
 }
 
@@ -76,6 +78,7 @@ void DeviceServices::provide(scenes::Services& services, const DeploymentSetting
     services.accountSignIn = provider.get();
     services.store = store.get();
     services.socialSdk = social.get();
+    services.shareSheet = shareSheet.get();
     services.webGet = [requests = web.get()](const std::string& url, std::chrono::milliseconds timeout) {
         return requests->get(url, timeout);
     };

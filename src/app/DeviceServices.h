@@ -8,6 +8,7 @@
 
 #include "engine/Web.h"
 #include "scenes/Scenes.h"
+#include "services/ClipboardShareSheet.h"
 #include "services/DeviceAccounts.h"
 #include "services/StandInAccountProvider.h"
 #include "services/StandInSocialSdk.h"
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<services::StandInAccountProvider> provider;
     std::unique_ptr<services::StandInStore> store;
     std::unique_ptr<services::StandInSocialSdk> social;
+    std::unique_ptr<services::ClipboardShareSheet> shareSheet;
     std::unique_ptr<engine::WebRequests> web;
 };
 

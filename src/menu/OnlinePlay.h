@@ -1,7 +1,7 @@
 // The menu's ways into a match, as the menu calls them: solo play, a quick
 // match at one of the four tables, and creating or joining a private room.
-// The online controller of the menu scene implements them; `SoloOnlyPlay`
-// offers solo play alone until it comes.
+// The online controller of the menu scene takes them (the menu scene's
+// set-up passes them on).
 #pragma once
 
 namespace Callbreak {

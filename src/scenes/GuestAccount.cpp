@@ -12,6 +12,6 @@ GuestAccount::GuestAccount()
 
 void GuestAccount::SaveData() { base::Log::write("guest profile: kept in memory only"); }
 
-void GuestAccount::LogEvent(std::string_view name) { base::Log::write("analytics (not sent for a guest): ", name); }
+void GuestAccount::LogEvent(const std::string& name, const nlohmann::json&) { base::Log::write("analytics (not sent for a guest): ", name); }
 
 } // namespace scenes

@@ -13,7 +13,7 @@ public:
     Callbreak::User& user() override { return profile; }
     std::string sessionToken() const override { return {}; }
     void SaveData() override;
-    void LogEvent(std::string_view name) override;
+    void LogEvent(const std::string& name, const nlohmann::json& parameters = nlohmann::json::object()) override;
     void CheckIntenet() override {}
 
 private:

@@ -7,8 +7,8 @@
 #include "account/IAPManager.h"
 #include "menu/MenuAds.h"
 #include "menu/MenuController.h"
-#include "menu/SoloOnlyPlay.h"
 #include "scenes/MenuIcons.h"
+#include "scenes/MenuOnline.h"
 #include "scenes/MenuSceneParts.h"
 #include "scenes/Shared.h"
 
@@ -22,13 +22,6 @@ using Callbreak::MenuController;
 namespace {
 
 const Color headerTint{0.05f, 0.16f, 0.1f, 0.92f};
-
-// The menu's ways into a match until the online controller comes; it lives
-// with the scene's object.
-class SoloOnlyPlayHolder : public Controller {
-public:
-    std::unique_ptr<Callbreak::SoloOnlyPlay> play;
-};
 
 } // namespace
 
@@ -167,9 +160,6 @@ void buildMenuScene(Node& root, const SceneAssets& assets, const Services& servi
     shop.store = services.store;
     static Callbreak::NoMenuAds noAds;
     menu.ads = services.menuAds != nullptr ? services.menuAds : &noAds;
-    auto& holder = object.addController<SoloOnlyPlayHolder>();
-    holder.play = std::make_unique<Callbreak::SoloOnlyPlay>(*root.engine(), menu, *menu.ads);
-    menu.loginController = holder.play.get();
     auto& daily = root.addChild("DailyRewardSystem").addController<Callbreak::DailyRewardSystem>();
 
     buildMainPanel(root, assets, menu);
@@ -183,6 +173,8 @@ void buildMenuScene(Node& root, const SceneAssets& assets, const Services& servi
     buildFriends(root, assets, menu);
     buildDailyReward(root, assets, menu, daily);
     buildFreeCoins(root, assets, menu);
+    // Over the lobby and friends panels it adds to, under the alert.
+    buildMenuOnline(root, assets, services, menu);
     buildAlert(root, assets, menu);
 }
 

@@ -18,6 +18,7 @@ class TableAccount;
 } // namespace Callbreak
 
 namespace services {
+class ShareSheet;
 class SocialSdk;
 class Store;
 } // namespace services
@@ -48,6 +49,9 @@ struct Services {
     // shop.
     services::AccountSignIn* accountSignIn = nullptr;
     services::Store* store = nullptr;
+    // The share sheet the private room's code goes out through; none: the
+    // share button only logs.
+    services::ShareSheet* shareSheet = nullptr;
     Callbreak::WebGet webGet;
     std::function<services::NetworkReachability()> reachability;
     // Deployment settings: the root address of the game's own web server,

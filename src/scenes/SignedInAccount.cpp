@@ -37,12 +37,12 @@ void SignedInAccount::SaveData()
         guest.SaveData();
 }
 
-void SignedInAccount::LogEvent(std::string_view name)
+void SignedInAccount::LogEvent(const std::string& name, const nlohmann::json& parameters)
 {
     if (AuthController* auth = signedIn())
-        auth->auth->logEvent(std::string(name));
+        auth->auth->logEvent(name, parameters);
     else
-        guest.LogEvent(name);
+        guest.LogEvent(name, parameters);
 }
 
 void SignedInAccount::CheckIntenet()

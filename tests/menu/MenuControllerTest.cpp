@@ -196,16 +196,16 @@ TEST_F(MenuControllerTest, SoloShowsALoadedInterstitialFirstAndStartsOnTheNextPr
     ASSERT_TRUE(waitFor([this] { return backend.eventCount("Single_Player") == 1; }));
 }
 
-TEST_F(MenuControllerTest, TheOnlineActionsSayTheyAreComingUntilOnlinePlayExists)
+TEST_F(MenuControllerTest, ATableTheChipsDoNotCoverOpensTheCoinPopUpAndNoConnection)
 {
+    user().chips = 249;
     press("MenuPanel/Online");
     EXPECT_TRUE(shown("LobbyPanel"));
     press("LobbyPanel/Panel/Tables/Content/Table0");
-    EXPECT_TRUE(shown("AlertPanel"));
-    EXPECT_EQ(text("AlertPanel/Box/Title"), "Coming soon");
-    EXPECT_TRUE(shown("AlertPanel/Box/Close"));
-    press("AlertPanel/Box/Close");
+    EXPECT_TRUE(shown("CoinPopUp"));
     EXPECT_FALSE(shown("AlertPanel"));
+    press("CoinPopUp/Panel/Close");
+    EXPECT_FALSE(shown("CoinPopUp"));
 }
 
 TEST_F(MenuControllerTest, TheFriendsTabsSwitchAndCannotBePressedWhileOpen)

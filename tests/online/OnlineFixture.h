@@ -15,6 +15,7 @@
 #include "online/OnlineMenu.h"
 #include "online/Settings.h"
 #include "server/game/LoopbackServer.h"
+#include "table/TableAccount.h"
 
 #include <chrono>
 #include <filesystem>
@@ -51,7 +52,9 @@ public:
     const Alert* last() const { return alerts.empty() ? nullptr : &alerts.back(); }
 };
 
-class RecordingAccount final : public OnlineAccount {
+// The table reads it too (TableAccount is the online flows' account with
+// the internet check).
+class RecordingAccount final : public TableAccount {
 public:
     User profile;
     std::string token;
@@ -71,6 +74,7 @@ public:
     {
         events.emplace_back(name, parameters);
     }
+    void CheckIntenet() override {}
     int count(const std::string& name) const
     {
         return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.first == name; }));

@@ -11,32 +11,16 @@
 #include "scenes/GamePlay.h"
 #include "scenes/TableRobot.h"
 #include "table/CallbreakController.h"
-#include "table/TableAccount.h"
 
 #include <cstdio>
 
 namespace Callbreak::testing {
 namespace {
 
-// The table's side of the recording account.
-class TableSide final : public TableAccount {
-public:
-    explicit TableSide(RecordingAccount& recording) : account(recording) {}
-    User& user() override { return account.user(); }
-    std::string sessionToken() const override { return account.sessionToken(); }
-    void SaveData() override { account.SaveData(); }
-    void LogEvent(std::string_view name) override { account.LogEvent(std::string(name), nlohmann::json::object()); }
-    void CheckIntenet() override {}
-
-private:
-    RecordingAccount& account;
-};
-
 class OnlineMatchTest : public OnlineFixture {
 protected:
     engine::headless::HeadlessBackend drawing; // its fonts draw the art
     scenes::SceneAssets assets = scenes::makeAssets(drawing.fonts());
-    TableSide tableAccount{account};
     NoAds noAds;
     base::CaptureLogSink log;
     base::ScopedLogSink scopedLog{&log};
@@ -55,7 +39,7 @@ protected:
         startServer({}, {}, {}, fast);
         tableSetup = [this](engine::Node& root) {
             scenes::Services services;
-            services.account = &tableAccount;
+            services.account = &account;
             services.ads = &noAds;
             scenes::buildGamePlay(root, assets, services);
         };

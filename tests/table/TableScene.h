@@ -31,7 +31,7 @@ public:
     User& user() override { return profile; }
     std::string sessionToken() const override { return "token"; }
     void SaveData() override { ++saves; }
-    void LogEvent(std::string_view name) override { events.emplace_back(name); }
+    void LogEvent(const std::string& name, const nlohmann::json&) override { events.emplace_back(name); }
     void CheckIntenet() override {}
 };
 
