@@ -12,6 +12,7 @@
 #include "engine/Preferences.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"
+#include "online/GameRooms.h"
 #include "online/Settings.h"
 #include "scenes/Ads.h"
 #include "scenes/MenuRobot.h"
@@ -41,6 +42,8 @@ struct Options {
     std::string screenshot;
     gameapp::ServerFlags servers;
     bool robot = false;
+    scenes::MenuRobot::Plan robotPlan;
+    std::optional<int> dropAtTrick;
     std::optional<std::uint64_t> seed;
     std::string matchLog;
     std::string screenshotDir;
@@ -55,6 +58,8 @@ constexpr const char* usage =
     "usage: callbreak [--scene NAME] [--frames N] [--screenshot FILE.png] [SERVERS]\n"
     "       callbreak --headless --scene NAME [--frames N] [--screenshot FILE.png] [SERVERS]\n"
     "       callbreak [--headless] [--scene GamePlay] --robot [--seed N] [--match-log FILE] [--screenshot-dir DIR] [SERVERS]\n"
+    "       callbreak [--headless] --robot online [--drop-at-trick K] [--screenshot-dir DIR] [SERVERS]\n"
+    "       callbreak [--headless] --robot friends-host | friends-join CODE [--screenshot-dir DIR] [SERVERS]\n"
     "       callbreak --list-scenes\n"
     "SERVERS: [--server HOST] [--game-port N] [--http-port N]\n"
     "         [--internet-check URL] [--privacy-policy URL] [--web-client-id ID]\n"
@@ -127,6 +132,30 @@ std::optional<Options> parse(int argc, char** argv)
                                          : deployment.webClientId) = std::string(*v);
         } else if (arg == "--robot") {
             options.robot = true;
+            // An optional way into the match: a quick match, or a private
+            // room created or joined by its code; solo without one.
+            using Mode = scenes::MenuRobot::Mode;
+            std::string_view next = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+            if (next == "online" || next == "friends-host" || next == "friends-join") {
+                ++i;
+                options.robotPlan.mode = next == "online" ? Mode::online : next == "friends-host" ? Mode::friendsHost : Mode::friendsJoin;
+            }
+            if (options.robotPlan.mode == Mode::friendsJoin) {
+                auto v = value();
+                auto code = v ? Callbreak::parseRoomCode(*v) : std::nullopt;
+                if (!code)
+                    return std::nullopt;
+                options.robotPlan.roomCode = *code;
+            }
+        } else if (arg == "--drop-at-trick") {
+            auto v = value();
+            int trick = 0;
+            if (!v)
+                return std::nullopt;
+            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), trick);
+            if (error != std::errc() || end != v->data() + v->size() || trick < 1 || trick > 13)
+                return std::nullopt;
+            options.dropAtTrick = trick;
         } else if (arg == "--seed") {
             auto v = value();
             std::uint64_t seed = 0;
@@ -152,6 +181,10 @@ std::optional<Options> parse(int argc, char** argv)
     }
     // The robot starts at the start screen or at the table; the log and the
     // pictures are its run's.
+    const bool online = options.robotPlan.mode != scenes::MenuRobot::Mode::solo;
+    if ((options.dropAtTrick && options.robotPlan.mode != scenes::MenuRobot::Mode::online) ||
+        (online && (!options.scene.empty() || options.seed || !options.matchLog.empty())))
+        return std::nullopt;
     if ((options.robot && !options.scene.empty() && options.scene != "GamePlay") ||
         (!options.robot && (options.seed || !options.matchLog.empty() || !options.screenshotDir.empty())))
         return std::nullopt;
@@ -205,8 +238,11 @@ void startRobots(Robots& robots, engine::Engine& engine, const Options& options,
     if (!options.robot)
         return;
     if (options.scene.empty())
-        robots.menu.emplace(engine, capture, options.screenshotDir);
-    robots.table.emplace(engine, scenes::TableRobot::Options{.capture = capture, .screenshotDir = options.screenshotDir});
+        robots.menu.emplace(engine, capture, options.screenshotDir, options.robotPlan);
+    robots.table.emplace(engine, scenes::TableRobot::Options{.capture = capture,
+                                                             .screenshotDir = options.screenshotDir,
+                                                             .out = stdout,
+                                                             .dropAtTrick = options.dropAtTrick});
 }
 
 // The robot's run is over once it has gone home from the match; anything

@@ -1,6 +1,7 @@
 #include "scenes/TableRobot.h"
 
 #include "rules/Card.h"
+#include "table/CallbreakController.h"
 #include "table/CardObject.h"
 
 #include <algorithm>
@@ -86,10 +87,28 @@ bool TableRobot::onTable()
 {
     // What is on top is what the robot answers: the scorecard and the
     // winner panel cover the table, the bid panel covers the middle.
-    return scorecard() || bid() || playCard();
+    return reconnect() || scorecard() || bid() || playCard();
 }
 
 bool TableRobot::press(Node* node) { return hands.press(node); }
+
+bool TableRobot::reconnect()
+{
+    if (Node* lost = engine->findObject("ConnectionLost"); shown(lost))
+        return press(lost->find("Rejoin"));
+    if (!options.dropAtTrick || dropped || rounds != 1)
+        return false;
+    Node* hand = engine->findObject("Hand");
+    Callbreak::CallbreakController* table = Callbreak::CallbreakController::instance;
+    if (hand == nullptr || table == nullptr || !table->isConnected ||
+        static_cast<int>(heldCards(*hand).size()) != 14 - *options.dropAtTrick)
+        return false;
+    dropped = true;
+    std::fprintf(options.out, "connection cut in round 2 at trick %d\n", *options.dropAtTrick);
+    std::fflush(options.out);
+    table->KillConnection();
+    return true;
+}
 
 bool TableRobot::bid()
 {

@@ -28,6 +28,10 @@ public:
         std::string screenshotDir;
         // The round lines.
         std::FILE* out = stdout;
+        // Online: in round 2, as trick K begins, the robot cuts the
+        // connection once (as the table's KillConnection does) and rejoins
+        // through the connection-lost panel's rejoin button.
+        std::optional<int> dropAtTrick;
     };
 
     // Registers itself as a per-frame service of `engine`, which must
@@ -46,6 +50,9 @@ public:
 private:
     void step();
     bool onTable();
+    // Cuts the connection when it is due; presses rejoin when the
+    // connection-lost panel offers it.
+    bool reconnect();
     bool bid();
     bool playCard();
     bool scorecard();
@@ -57,6 +64,7 @@ private:
     Options options;
     int serviceId = 0;
     int wait = 0;          // frames to let pass before acting again
+    bool dropped = false;  // the connection was cut once
     int rounds = 0;        // round lines printed
     bool choseBid = false; // this deal's bid is chosen, the confirm comes next
     bool wentHome = false;

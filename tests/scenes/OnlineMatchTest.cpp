@@ -82,7 +82,7 @@ protected:
 
 TEST_F(OnlineMatchTest, AQuickMatchIsPlayedToItsEndAndCreditsTheProfile)
 {
-    scenes::TableRobot robot(engine, {.capture = {}, .screenshotDir = {}, .out = rounds});
+    scenes::TableRobot robot(engine, {.capture = {}, .screenshotDir = {}, .out = rounds, .dropAtTrick = {}});
     login().OnLoginButtonClick(0);
     ASSERT_TRUE(playUntil([&] { return robot.finished(); }))
         << robot.roundsSeen() << " rounds seen";
@@ -96,7 +96,7 @@ TEST_F(OnlineMatchTest, AQuickMatchIsPlayedToItsEndAndCreditsTheProfile)
 
 TEST_F(OnlineMatchTest, ACutConnectionIsRebuiltThroughTheRejoinButtonAndTheMatchGoesOn)
 {
-    scenes::TableRobot robot(engine, {.capture = {}, .screenshotDir = {}, .out = rounds});
+    scenes::TableRobot robot(engine, {.capture = {}, .screenshotDir = {}, .out = rounds, .dropAtTrick = {}});
     login().OnLoginButtonClick(0);
     // Round 2, a few tricks in: the connection drops without a farewell.
     ASSERT_TRUE(playUntil([&] {

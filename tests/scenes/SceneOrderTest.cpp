@@ -33,8 +33,8 @@ TEST_F(SceneOrderTest, TheRobotWalksTheMenuPlaysASoloMatchAndTheProfileIsStored)
 {
     std::FILE* rounds = std::tmpfile();
     ASSERT_NE(rounds, nullptr);
-    scenes::MenuRobot menuRobot(engine(), {}, "");
-    scenes::TableRobot tableRobot(engine(), {.capture = {}, .screenshotDir = "", .out = rounds});
+    scenes::MenuRobot menuRobot(engine(), {}, "", {});
+    scenes::TableRobot tableRobot(engine(), {.capture = {}, .screenshotDir = "", .out = rounds, .dropAtTrick = {}});
     ASSERT_TRUE(engine().loadScene(scenes::startScene));
     ASSERT_TRUE(waitFor([&] {
         frames(1);
