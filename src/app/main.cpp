@@ -20,6 +20,7 @@
 #include "scenes/TableRobot.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,6 +268,20 @@ int robotResult(const Robots& robots)
     return failed.empty() ? 0 : 1;
 }
 
+// An online robot plays at the servers' pace: its frames keep real time, as
+// a window's do.
+void runInRealTime(engine::headless::HeadlessBackend& backend, int frames)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        if (backend.runFrames(1) == 0)
+            return;
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>((i + 1) / 60.0)));
+    }
+}
+
 bool load(engine::Engine& engine, const Options& options)
 {
     if (options.scene.empty())
@@ -382,7 +398,11 @@ int runHeadless(const Options& options)
         return 2;
     Robots robots;
     startRobots(robots, backend.engine(), options, [&backend](const std::string& path) { return backend.screenshot(path); });
-    backend.runFrames(options.frames.value_or(options.robot ? robotFrameLimit : 60));
+    const int frames = options.frames.value_or(options.robot ? robotFrameLimit : 60);
+    if (options.robotPlan.mode == scenes::MenuRobot::Mode::solo)
+        backend.runFrames(frames);
+    else
+        runInRealTime(backend, frames);
     if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
         std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
         return 1;
