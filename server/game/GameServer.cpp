@@ -286,12 +286,12 @@ void GameServer::handleMessage(PeerLink& connection, net::ParamObject message)
 
 void GameServer::handleClose(PeerLink& connection, std::string_view reason)
 {
+    logConnectionEnded(connection.address(), reason);
     auto found = peers.find(&connection);
     if (found == peers.end())
         return;
     const Peer peer = found->second;
     peers.erase(found);
-    base::Log::write("game server: connection from ", peer.connection->address(), " ended: ", reason);
     User* user = findUser(peer.userId);
     if (user == nullptr || user->connection != peer.connection)
         return;

@@ -1,8 +1,14 @@
 #include "server/game/PeerLink.h"
 
+#include "base/Log.h"
 #include "net/wire/Protocol.h"
 
 namespace gameserver {
+
+void logConnectionEnded(const std::string& address, std::string_view reason)
+{
+    base::Log::write("game server: connection from ", address, " ended: ", reason);
+}
 
 PeerLink::PeerLink(std::shared_ptr<net::FrameConnection> frames, asio::io_context& game)
     : connection(std::move(frames)), gameContext(game), remoteAddress(connection->remoteAddress()), webSocket(connection->isWebSocket()), encrypted(connection->isTls())
@@ -33,11 +39,15 @@ void PeerLink::start(MessageHandler messageHandler, CloseHandler closeHandler)
                 link->onMessage(*link, std::move(message));
         });
     };
-    auto closes = [weak = weak_from_this(), &game = gameContext](std::string_view reason) {
-        asio::post(game, [weak, reason = std::string(reason)] {
+    auto closes = [weak = weak_from_this(), &game = gameContext, address = remoteAddress](std::string_view reason) {
+        asio::post(game, [weak, address, reason = std::string(reason)] {
             if (auto link = weak.lock()) {
                 link->open = false;
                 link->onClose(*link, reason);
+            } else {
+                // Let go of first (a session taken over by a new connection):
+                // the end and its cause still reach the log.
+                logConnectionEnded(address, reason);
             }
         });
     };

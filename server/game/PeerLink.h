@@ -15,6 +15,9 @@
 
 namespace gameserver {
 
+// Writes the log line for a connection's end and its cause.
+void logConnectionEnded(const std::string& address, std::string_view reason);
+
 class PeerLink : public std::enable_shared_from_this<PeerLink> {
 public:
     using MessageHandler = std::function<void(PeerLink& link, net::ParamObject message)>;
@@ -25,7 +28,8 @@ public:
     PeerLink(std::shared_ptr<net::FrameConnection> connection, asio::io_context& gameContext);
 
     // Handlers run on the game thread, and only while something holds this
-    // link: a connection its owner has let go of reports nothing more.
+    // link: a connection its owner has let go of reports nothing more, but
+    // its end still goes to the log.
     void start(MessageHandler onMessage, CloseHandler onClose);
     void send(const net::ParamObject& message);
     void sendFrame(std::string frame);

@@ -6,6 +6,7 @@
 #include "backend/HttpTransport.h"
 #include "net/Client.h"
 
+#include <asio.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,13 +91,26 @@ TEST_F(GameServersTest, TheFirstCopyRunsTheServersAndALaterCopyUsesThemAsAnother
     EXPECT_EQ(again->sessionFile(), folder / "session.json");
 }
 
+// A port that was free a moment ago: the system's pick for a listener that
+// is closed again, so that tests running at the same time never share one.
+std::uint16_t freePort()
+{
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    return probe.local_endpoint().port();
+}
+
 TEST_F(GameServersTest, LocalServersListenOnTheGivenPorts)
 {
-    auto servers = open({std::nullopt, 21520, 21521});
+    const std::uint16_t gamePort = freePort();
+    std::uint16_t httpPort = freePort();
+    while (httpPort == gamePort)
+        httpPort = freePort();
+    auto servers = open({std::nullopt, gamePort, httpPort});
     ASSERT_NE(servers, nullptr);
     EXPECT_TRUE(servers->runsHere());
-    EXPECT_EQ(servers->address().gamePort, 21520);
-    EXPECT_EQ(servers->address().httpPort, 21521);
+    EXPECT_EQ(servers->address().gamePort, gamePort);
+    EXPECT_EQ(servers->address().httpPort, httpPort);
 }
 
 // Pumps the client until `done`, for at most a generous bound.

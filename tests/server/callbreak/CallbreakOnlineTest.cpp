@@ -83,8 +83,13 @@ struct Table {
                 wrong.PutInt("index", 52);
                 send("move", wrong);
             }
+            const std::vector<int> legal = Callbreak::legalCards(hand, ledSuit);
+            if (legal.empty()) {
+                refusals.push_back("a turn with no card to play");
+                return;
+            }
             ParamObject card;
-            card.PutInt("index", Callbreak::legalCards(hand, ledSuit).front());
+            card.PutInt("index", legal.front());
             card.PutInt("id", playerId);
             send("move", card);
         } else if (command == "moveRefused") {
@@ -201,6 +206,8 @@ TEST_F(OnlineMatch, APlayerWhoLeavesMidRoundComesBackToItsSeat)
 
     Table& back = *tables.emplace_back(std::make_unique<Table>());
     back.name = "bob";
+    // The turns that reach it before its "rejoin" answer are the held seat's.
+    back.playing = false;
     ASSERT_TRUE(back.connection->logIn(server.port(), "bob", "token-bob"));
     TestClient stranger;
     server.verifier().allow("carol", "token-carol");

@@ -64,7 +64,9 @@ protected:
 
 TEST_F(ConnectionLife, SilentUserIsRemovedAsIdleWhileKeepAlivesKeepAnotherIn)
 {
-    startServer(configWith(600ms, 10s));
+    // Long enough that neither falls idle while both log in and sit down on
+    // a slow machine; alice's keep-alives come far more often.
+    startServer(configWith(2s, 10s));
     TestClient alice;
     TestClient bob;
     ASSERT_TRUE(logIn(alice, "alice"));
