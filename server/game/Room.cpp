@@ -109,7 +109,12 @@ RoomContext::TimerId Room::startTimer(std::chrono::milliseconds delay, std::func
         auto flag = living.lock();
         if (error || !flag || !*flag)
             return;
-        timers.erase(timerId);
+        // A timer cancelled once it was due still arrives here without an
+        // error: only one still listed runs.
+        auto listed = timers.find(timerId);
+        if (listed == timers.end())
+            return;
+        timers.erase(listed);
         server.containExtensionCall(*this, callback);
     });
     timers.emplace(timerId, std::move(timer));

@@ -468,10 +468,12 @@ TEST_F(GameServerTest, ExtensionCanKickAndRunTimers)
     net::ParamObject delay;
     delay.PutInt("ms", 20);
     alice.client.SendExtensionRequest("cancelledTimer", {});
+    alice.client.SendExtensionRequest("cancelDueTimer", {});
     alice.client.SendExtensionRequest("timer", delay);
-    EXPECT_TRUE(bob.waitFor(EventKind::ExtensionResponse, [](const net::Event& event) { return event.params.GetUtfString("cmd") == "tick"; }));
+    const auto ticks = [&] { return std::count_if(bob.events.begin(), bob.events.end(), [](const net::Event& event) { return event.kind == EventKind::ExtensionResponse; }); };
+    EXPECT_TRUE(bob.waitUntil([&] { return ticks() >= 2; }));
     bob.pumpBriefly();
-    EXPECT_EQ(std::count_if(bob.events.begin(), bob.events.end(), [](const net::Event& event) { return event.kind == EventKind::ExtensionResponse; }), 1);
+    EXPECT_EQ(ticks(), 2) << "a cancelled timer never runs, even one already due";
 
     bob.client.SendExtensionRequest("kickMe", {});
     auto lost = bob.waitFor(EventKind::ConnectionLost);

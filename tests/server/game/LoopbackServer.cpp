@@ -27,6 +27,16 @@ public:
             room.startTimer(std::chrono::milliseconds(params.GetInt("ms").value_or(10)), [this] { room.sendToRoom("tick", {}); });
         else if (command == "cancelledTimer")
             room.cancelTimer(room.startTimer(std::chrono::milliseconds(10), [this] { room.sendToRoom("tick", {}); }));
+        else if (command == "cancelDueTimer") {
+            // Both are due together: the second's run is already on its way
+            // when the first cancels it.
+            auto second = std::make_shared<RoomContext::TimerId>();
+            room.startTimer(std::chrono::milliseconds(0), [this, second] {
+                room.cancelTimer(*second);
+                room.sendToRoom("tick", {});
+            });
+            *second = room.startTimer(std::chrono::milliseconds(0), [this] { room.sendToRoom("tick", {}); });
+        }
         else if (command == "lock")
             room.setLocked(params.GetBool("on").value_or(true));
         else if (command == "hide")
