@@ -136,9 +136,15 @@ TEST_F(LobbyControllerTest, ItSeatsThePlayerInTheFirstOpenRoomOfTheTableAndHands
     Settings::roomType = 100; // the lobby also sits at a private table's room
     auto client = held("me");
     engine.loadScene(LoginController::lobbyScene);
-    frames(1);
-    EXPECT_EQ(engine.findObject("LoggedIn")->text->text, "Logged in as me");
-    ASSERT_TRUE(pumpUntil([&] { return engine.activeSceneName() == LoginController::tableScene; }));
+    // The answer to its join can hand over to the table within the lobby's
+    // first frame: what it showed is read on each frame until then.
+    std::string loggedIn;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (const engine::Node* shown = engine.findObject("LoggedIn"))
+            loggedIn = shown->text->text;
+        return engine.activeSceneName() == LoginController::tableScene;
+    }));
+    EXPECT_EQ(loggedIn, "Logged in as me");
     ASSERT_TRUE(client->LastJoinedRoom());
     EXPECT_EQ(client->LastJoinedRoom()->id, wanted);
 }
