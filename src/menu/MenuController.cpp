@@ -308,10 +308,21 @@ void MenuController::OnSolo()
 {
     bool loaded = ads->IsInterstitialLoaded();
     base::Log::write("Interstitial loaded: ", loaded ? "true" : "false");
+    // A loaded interstitial comes first and solo play once it closes: the
+    // next one may be loaded again by then, and a press that only showed it
+    // would never reach the table.
     if (loaded) {
-        ShowInterstitial();
+        ads->ShowInterstitial([this, alive = std::weak_ptr<int>(lifetime)] {
+            if (!alive.expired())
+                startSolo();
+        });
         return;
     }
+    startSolo();
+}
+
+void MenuController::startSolo()
+{
     if (loginController != nullptr)
         loginController->OnSinglePlay();
 }

@@ -18,6 +18,7 @@
 #include "online/OnlineMenu.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Callbreak {
@@ -167,6 +168,8 @@ private:
     void click();
     void logEvent(const std::string& name);
     void checkInternet();
+    // Solo play through the login controller (the solo banner, the table).
+    void startSolo();
     void leaderboardAnswer(const backend::Outcome<nlohmann::json>& answer);
     void endLeaderboardSubscription();
     void switchTab(engine::Node* shown, engine::Node* hidden, engine::Node* shownToggle, engine::Node* hiddenToggle);
@@ -177,6 +180,9 @@ private:
     // The live leaderboard query while its panel is open; 0 when none.
     int leaderboardSubscription = 0;
     engine::Subscription dataLoadedListener;
+    // Held by nothing else: an interstitial that closes after the menu is
+    // gone finds it expired.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace Callbreak

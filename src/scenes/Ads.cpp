@@ -1,10 +1,18 @@
 #include "scenes/Ads.h"
 
+#include "account/AuthController.h"
 #include "online/Settings.h"
 
 namespace scenes {
 
 using Callbreak::AdController;
+using Callbreak::AuthController;
+
+namespace {
+
+AdController* placements() { return AdController::Instance; }
+
+} // namespace
 
 std::unique_ptr<Orvexa::OrvexaAds> makeAdsBridge(engine::Engine& engine, const SceneAssets& assets)
 {
@@ -19,7 +27,7 @@ std::unique_ptr<Orvexa::OrvexaAds> makeAdsBridge(engine::Engine& engine, const S
     return std::make_unique<Orvexa::OrvexaAds>(std::move(setup));
 }
 
-AdController& placeAdController(engine::Node& root, Callbreak::SignInHandOver signIn)
+AdController& placeAdController(engine::Node& root)
 {
     auto& controller = root.addChild("AdController").addController<AdController>();
     controller.bannerId = "callbreak-menu-banner";
@@ -27,7 +35,16 @@ AdController& placeAdController(engine::Node& root, Callbreak::SignInHandOver si
     controller.multiplayerBannerId = "callbreak-online-banner";
     controller.interstitialId = "callbreak-interstitial";
     controller.rewardId = "callbreak-free-coins";
-    controller.signIn = std::move(signIn);
+    // The sign-in controller of the start screen being built; a start screen
+    // loaded again has a new one.
+    controller.signIn.allow = [] {
+        if (AuthController::instance != nullptr)
+            AuthController::instance->canLoad = true;
+    };
+    controller.signIn.showSignIn = [] {
+        if (AuthController::instance != nullptr)
+            AuthController::instance->NowLogin();
+    };
     return controller;
 }
 
@@ -39,21 +56,54 @@ void requestTableBanner()
 
 void PlacementAds::RequestInterstitial()
 {
-    if (AdController::Instance != nullptr)
-        AdController::Instance->RequestInterstitial();
+    if (auto* ads = placements())
+        ads->RequestInterstitial();
 }
 
-bool PlacementAds::IsInterstitialLoaded() const
-{
-    return AdController::Instance != nullptr && AdController::Instance->IsInterstitialLoaded();
-}
+bool PlacementAds::IsInterstitialLoaded() const { return placements() != nullptr && placements()->IsInterstitialLoaded(); }
 
 void PlacementAds::ShowInterstitial(std::function<void()> onClosed)
 {
-    if (AdController::Instance != nullptr)
-        AdController::Instance->ShowInterstitial(std::move(onClosed));
+    if (auto* ads = placements())
+        ads->ShowInterstitial(std::move(onClosed));
     else
         onClosed();
+}
+
+void PlacementAds::RequestMenuBanner()
+{
+    if (auto* ads = placements())
+        ads->RequestMenuBanner();
+}
+
+void PlacementAds::RequestSoloBanner()
+{
+    if (auto* ads = placements())
+        ads->RequestSoloBanner();
+}
+
+void PlacementAds::DestroyBanner()
+{
+    if (auto* ads = placements())
+        ads->DestroyBanner();
+}
+
+void PlacementAds::LoadRewardAd()
+{
+    if (auto* ads = placements())
+        ads->LoadRewardAd();
+}
+
+bool PlacementAds::isLoading() const { return placements() != nullptr && placements()->isLoading; }
+
+bool PlacementAds::isRewardLoaded() const { return placements() != nullptr && placements()->isRewardLoaded; }
+
+void PlacementAds::ShowReward(std::function<void(bool)> Fun)
+{
+    if (auto* ads = placements())
+        ads->ShowReward(std::move(Fun));
+    else
+        Fun(false);
 }
 
 } // namespace scenes

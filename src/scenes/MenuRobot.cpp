@@ -69,9 +69,12 @@ void MenuRobot::act()
 
 bool MenuRobot::actOnce()
 {
+    // An advertisement covers the screen until the player closes it.
+    if (hands.closeAdvertisement())
+        return true;
     std::string scene = engine->activeSceneName();
-    // An online match has begun once the table scene is there.
-    if (scene == "GamePlay" && step >= Step::online) {
+    // A match has begun once the table scene is there.
+    if (scene == "GamePlay" && step >= Step::solo) {
         step = Step::done;
         return true;
     }
@@ -129,7 +132,9 @@ bool MenuRobot::actOnce()
         hands.picture("shop.png");
         return pressThen("ShopPanel/Content/Back", firstPlayStep(), reactionFrames);
     case Step::solo:
-        return pressThen("MenuPanel/Solo", Step::done, 0);
+        // A loaded interstitial comes first (closed above); the match
+        // starts when it closes.
+        return pressThen("MenuPanel/Solo", Step::solo, settleFrames);
     case Step::online:
         if (!inPanel) {
             inPanel = hands.press(engine->findObject("MenuPanel/Online"));

@@ -3,8 +3,9 @@
 // leaderboard and the shop, and starts its match, all through the presses a
 // person makes: a solo match, a quick match at table 0, a private room it
 // creates (printing "room code N", marking ready and starting once the
-// others are ready) or one it joins by its code (marking ready). The table
-// robot plays the match from there. It can take a picture of each screen:
+// others are ready) or one it joins by its code (marking ready), closing the
+// advertisements that come on the way. The table robot plays the match from
+// there. It can take a picture of each screen:
 // start.png, daily.png, menu.png, profile.png, leaderboard.png, shop.png.
 #pragma once
 
@@ -37,8 +38,7 @@ public:
     MenuRobot(const MenuRobot&) = delete;
     MenuRobot& operator=(const MenuRobot&) = delete;
 
-    // The robot has started its match (the table scene is loaded, or solo
-    // play pressed).
+    // The robot has started its match (the table scene is loaded).
     bool finished() const { return step == Step::done; }
     // What it waits for, when it has not finished.
     std::string waitingFor() const;

@@ -132,7 +132,7 @@ void buildMainPanel(Node& root, const SceneAssets& assets, MenuController& menu)
     };
     for (int k = 0; k < 6; ++k) {
         float x = -750.0f + 300.0f * static_cast<float>(k);
-        Node& entry = control(panel, assets, entries[k].name, entries[k].caption, {x, -300}, {270, 100});
+        Node& entry = control(panel, assets, entries[k].name, entries[k].caption, {x, -270}, {270, 100});
         entry.find("Text")->text->fontSize = 32;
         onPress(entry, menu, entries[k].operation);
     }
@@ -158,8 +158,7 @@ void buildMenuScene(Node& root, const SceneAssets& assets, const Services& servi
     auto& menu = object.addController<MenuController>();
     auto& shop = object.addController<Callbreak::IAPManager>();
     shop.store = services.store;
-    static Callbreak::NoMenuAds noAds;
-    menu.ads = services.menuAds != nullptr ? services.menuAds : &noAds;
+    menu.ads = services.menuAds;
     auto& daily = root.addChild("DailyRewardSystem").addController<Callbreak::DailyRewardSystem>();
 
     buildMainPanel(root, assets, menu);

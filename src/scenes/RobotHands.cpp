@@ -36,6 +36,14 @@ bool RobotHands::press(Node* node) const
     return true;
 }
 
+bool RobotHands::closeAdvertisement() const
+{
+    for (const char* close : {"DummyAds/InterstitialAd/Card/Close", "DummyAds/AppOpenAd/Card/Close"})
+        if (press(engine->findObject(close)))
+            return true;
+    return false;
+}
+
 void RobotHands::picture(const std::string& name)
 {
     if (!capture || folder.empty())

@@ -1,5 +1,6 @@
 // What the robots share: pressing a widget as a person would (at a point of
-// it that nothing covers) and taking a picture into the robot's folder.
+// it that nothing covers), closing the advertisements that cover the game,
+// and taking a picture into the robot's folder.
 #pragma once
 
 #include "engine/Engine.h"
@@ -23,6 +24,9 @@ public:
     std::optional<engine::Vec2> pressablePoint(engine::Node& node) const;
     // Clicks `node` in the next frame; false when it is hidden or covered.
     bool press(engine::Node* node) const;
+    // Presses the close button of a shown interstitial or start-up
+    // advertisement panel; false when none is shown.
+    bool closeAdvertisement() const;
     // Writes `name` into the folder; a picture that cannot be written is
     // remembered.
     void picture(const std::string& name);

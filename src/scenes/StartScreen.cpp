@@ -3,6 +3,7 @@
 #include "account/AuthController.h"
 #include "engine/Controller.h"
 #include "menu/SocialActivation.h"
+#include "scenes/Ads.h"
 #include "scenes/Shared.h"
 
 #include <cmath>
@@ -13,17 +14,6 @@ using namespace engine;
 using Callbreak::AuthController;
 
 namespace {
-
-// Until the ad placements hold the hand-over up for a start-up
-// advertisement, nothing does.
-class NoStartUpAdvertisement : public Controller {
-public:
-    void onStart() override
-    {
-        if (AuthController::instance != nullptr)
-            AuthController::instance->canLoad = true;
-    }
-};
 
 // Four spades fanned behind the title.
 void fan(Node& root, const SceneAssets& assets)
@@ -108,7 +98,8 @@ void buildStartScreen(Node& root, const SceneAssets& assets, const Services& ser
     auth.errorTxt = error;
     auth.internetPopUp = internetPopUp(object, assets, auth);
 
-    root.addChild("StartUpAdvertisement").addController<NoStartUpAdvertisement>();
+    // The start-up advertisement holds the hand-over to the menu up.
+    placeAdController(root);
     if (services.socialSdk != nullptr)
         root.addChild("SocialActivation").addController<Callbreak::SocialActivation>().sdk = services.socialSdk;
     // The loading ring turns while it is shown.

@@ -85,9 +85,10 @@ void TableRobot::step()
 
 bool TableRobot::onTable()
 {
-    // What is on top is what the robot answers: the scorecard and the
-    // winner panel cover the table, the bid panel covers the middle.
-    return reconnect() || scorecard() || bid() || playCard();
+    // What is on top is what the robot answers: an advertisement covers
+    // everything, the scorecard and the winner panel cover the table, the
+    // bid panel covers the middle.
+    return hands.closeAdvertisement() || reconnect() || scorecard() || bid() || playCard();
 }
 
 bool TableRobot::press(Node* node) { return hands.press(node); }

@@ -178,7 +178,7 @@ TEST_F(MenuControllerTest, TheDailyRewardStaysOpenOnTheBackKey)
     EXPECT_FALSE(engine().quitRequested());
 }
 
-TEST_F(MenuControllerTest, SoloShowsALoadedInterstitialFirstAndStartsOnTheNextPress)
+TEST_F(MenuControllerTest, SoloShowsALoadedInterstitialFirstAndStartsWhenItCloses)
 {
     Settings::isSinglePlayer = false;
     ads.interstitialLoaded = true;
@@ -188,7 +188,7 @@ TEST_F(MenuControllerTest, SoloShowsALoadedInterstitialFirstAndStartsOnTheNextPr
     EXPECT_EQ(engine().activeSceneName(), "Login");
     EXPECT_FALSE(Settings::isSinglePlayer);
 
-    press("MenuPanel/Solo");
+    ads.interstitialClosed();
     frames(1);
     EXPECT_EQ(engine().activeSceneName(), "GamePlay");
     EXPECT_TRUE(Settings::isSinglePlayer);

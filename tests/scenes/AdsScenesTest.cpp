@@ -1,76 +1,83 @@
-// The advertisements in the game's scenes, on the dummy panels: the start
-// screen hands over to the menu, the menu's banner, the interstitial before a
-// solo match and the rewarded free coins.
-#include "account/PreferenceKeys.h"
-#include "engine/Preferences.h"
-#include "engine/headless/HeadlessBackend.h"
-#include "menu/AudioController.h"
-#include "scenes/Ads.h"
-#include "scenes/Scenes.h"
-#include "scenes/TableRobot.h"
+// The advertisements in the game's scenes, on the dummy panels: the start-up
+// advertisement holds the start screen's hand-over to the menu, the menu's
+// banner, the interstitial before a solo match, the rewarded free coins and
+// the match's interstitials.
+#include "MenuFixture.h"
 
-#include <gtest/gtest.h>
+#include "account/PreferenceKeys.h"
+#include "ads/AdController.h"
+#include "scenes/Ads.h"
+#include "scenes/TableRobot.h"
 
 #include <cstdlib>
 
-namespace scenes {
+namespace Callbreak::testing {
 namespace {
 
-class AdsScenesTest : public ::testing::Test {
+class AdsScenesTest : public MenuFixture {
 protected:
+    AdsScenesTest() { menuAds = nullptr; }
     void SetUp() override
     {
-        ASSERT_TRUE(backend.ok()) << backend.error();
-        registerScenes(engine(), assets);
-        ads = makeAdsBridge(engine(), assets);
+        MenuFixture::SetUp();
+        bridge = scenes::makeAdsBridge(engine(), assets);
     }
     void TearDown() override
     {
-        if (auto* audio = Callbreak::AudioController::Instance)
-            engine().destroyImmediate(audio->node());
-        if (auto* placements = Callbreak::AdController::Instance)
+        // The placements are kept for the run; they go before the bridge.
+        if (auto* placements = AdController::Instance)
             engine().destroyImmediate(placements->node());
-        ads.reset();
+        bridge.reset();
     }
-    engine::Engine& engine() { return backend.engine(); }
-    bool shown(const char* path)
-    {
-        engine::Node* node = engine().findObject(path);
-        return node != nullptr && node->activeInHierarchy();
-    }
-    void click(const char* path)
+    void click(const std::string& path)
     {
         ASSERT_TRUE(engine().clickObject(path)) << path;
-        backend.runFrames(2);
+        frames(2);
     }
     void look(const char* name)
     {
         if (const char* folder = std::getenv("ADS_SCREENSHOTS"))
-            backend.screenshot(std::string(folder) + "/" + name + ".png");
+            headless.screenshot(std::string(folder) + "/" + name + ".png");
+    }
+    // Runs frames of the game's clock (the offer's and the table's waits
+    // count in it) until `done`, at most `limit` of them.
+    bool playUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int frame = 0; frame < limit; ++frame) {
+            frames(1);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    // In the menu with the daily reward closed and the first interstitial
+    // loaded.
+    void enterMenuWithAds()
+    {
+        enterMenu();
+        closeDailyReward();
+        ASSERT_TRUE(waitFor([] { return AdController::Instance->IsInterstitialLoaded(); }));
     }
 
-    engine::headless::HeadlessBackend backend;
-    SceneAssets assets = makeAssets(backend.fonts());
-    std::unique_ptr<Orvexa::OrvexaAds> ads;
+    std::unique_ptr<Orvexa::OrvexaAds> bridge;
 };
 
-TEST_F(AdsScenesTest, TheMenuHasItsBannerAndTheSoloMatchWaitsForTheInterstitial)
+TEST_F(AdsScenesTest, TheMenuHasItsBannerAndSoloPlayStartsWhenTheInterstitialCloses)
 {
-    ASSERT_TRUE(engine().loadScene(startScene));
-    backend.runFrames(3);
-    ASSERT_EQ(engine().activeSceneName(), "Login");
+    enterMenuWithAds();
     EXPECT_TRUE(shown("DummyAds/BannerAd"));
-    EXPECT_FLOAT_EQ(engine().findObject("DummyAds/BannerAd")->worldBounds().y, -540);
+    EXPECT_FLOAT_EQ(node("DummyAds/BannerAd").worldBounds().y, -540);
     look("menu-banner");
 
-    click("Play solo");
+    press("MenuPanel/Solo");
+    frames(1);
     EXPECT_TRUE(shown("DummyAds/InterstitialAd"));
     EXPECT_EQ(engine().activeSceneName(), "Login");
     look("interstitial");
     click("DummyAds/InterstitialAd/Card/Close");
     EXPECT_FALSE(shown("DummyAds/InterstitialAd"));
     EXPECT_EQ(engine().activeSceneName(), "GamePlay");
-    EXPECT_FLOAT_EQ(engine().findObject("DummyAds/BannerAd")->worldBounds().y, 540 - 131);
+    EXPECT_FLOAT_EQ(node("DummyAds/BannerAd").worldBounds().y, 540 - 131);
     look("solo-banner");
 }
 
@@ -81,61 +88,73 @@ bool overlap(engine::Rect a, engine::Rect b)
 
 TEST_F(AdsScenesTest, TheTableBannerAndTheBidPanelLeaveTheTopSeatInSight)
 {
-    ASSERT_TRUE(engine().loadScene(startScene));
-    backend.runFrames(3);
-    click("Play solo");
+    enterMenuWithAds();
+    press("MenuPanel/Solo");
+    frames(1);
     click("DummyAds/InterstitialAd/Card/Close");
+    ASSERT_TRUE(waitFor([this] { return shown("BidPanel"); }));
     ASSERT_TRUE(shown("DummyAds/BannerAd"));
-    ASSERT_TRUE(shown("BidPanel"));
-    engine::Rect banner = engine().findObject("DummyAds/BannerAd")->worldBounds();
-    engine::Rect bids = engine().findObject("BidPanel")->worldBounds();
+    engine::Rect banner = node("DummyAds/BannerAd").worldBounds();
+    engine::Rect bids = node("BidPanel").worldBounds();
     // The ring too: it is shown during the seat's turn.
     for (const char* piece : {"Seat2/Ring/Fill", "Seat2/Frame", "Seat2/Avatar", "Seat2/Name", "Seat2/Score", "Seat2/BidBadge", "Seat2/Backs/Back0", "Seat2/Backs/Back12"}) {
         SCOPED_TRACE(piece);
-        engine::Node* node = engine().findObject(piece);
-        ASSERT_NE(node, nullptr);
-        EXPECT_FALSE(overlap(node->worldBounds(), banner));
-        EXPECT_FALSE(overlap(node->worldBounds(), bids));
+        engine::Node* found = engine().findObject(piece);
+        ASSERT_NE(found, nullptr);
+        EXPECT_FALSE(overlap(found->worldBounds(), banner));
+        EXPECT_FALSE(overlap(found->worldBounds(), bids));
     }
 }
 
-TEST_F(AdsScenesTest, TheFreeCoinsPlayTheRewardedAdvertisement)
+TEST_F(AdsScenesTest, TheFreeCoinsPlayTheRewardedAdvertisementAndPayWhenItIsWatched)
 {
-    ASSERT_TRUE(engine().loadScene(startScene));
-    backend.runFrames(3);
-    click("Free coins");
+    enterMenuWithAds();
+    int chips = user().chips;
+    press("MenuPanel/FreeCoins");
+    ASSERT_TRUE(playUntil([this] { return shown("AdShow"); }, 60));
+    press("AdShow/Panel/Watch");
+    frames(1);
     EXPECT_TRUE(shown("DummyAds/RewardAd"));
     look("rewarded");
     click("DummyAds/RewardAd/Offer/Claim");
-    EXPECT_FALSE(shown("DummyAds/RewardAd"));
-    EXPECT_EQ(engine().findObject("Reward")->text->text, "Coins earned");
+    ASSERT_TRUE(waitFor([this] { return !shown("DummyAds/RewardAd"); }));
+    ASSERT_TRUE(waitFor([this] { return shown("RewardPopUp") || shown("NoRewardPopUp"); }));
+    EXPECT_GT(user().chips, chips);
 }
 
 TEST_F(AdsScenesTest, AReturningPlayerSeesTheStartUpAdvertisementBeforeTheMenu)
 {
-    engine().preferences().setInt(Callbreak::LoginTypeKey, 0);
-    ASSERT_TRUE(engine().loadScene(startScene));
-    backend.runFrames(3);
-    EXPECT_TRUE(shown("DummyAds/AppOpenAd"));
+    engine().preferences().setInt(LoginTypeKey, 0);
+    ASSERT_TRUE(engine().loadScene(scenes::startScene));
+    ASSERT_TRUE(waitFor([this] { return shown("DummyAds/AppOpenAd"); }));
+    frames(30);
     EXPECT_EQ(engine().activeSceneName(), "Start");
     look("app-open");
     click("DummyAds/AppOpenAd/Card/Close");
-    EXPECT_EQ(engine().activeSceneName(), "Login");
+    ASSERT_TRUE(waitFor([this] { return engine().activeSceneName() == scenes::menuScene; }));
+}
+
+TEST_F(AdsScenesTest, ANewPlayerIsShownTheSignInButtonsWithoutAStartUpAdvertisement)
+{
+    ASSERT_TRUE(engine().loadScene(scenes::startScene));
+    ASSERT_TRUE(waitFor([this] { return shown("Guest"); }));
+    EXPECT_FALSE(shown("DummyAds/AppOpenAd"));
+    press("Guest");
+    ASSERT_TRUE(waitFor([this] { return engine().activeSceneName() == scenes::menuScene; }));
 }
 
 TEST_F(AdsScenesTest, ASoloMatchShowsAnInterstitialAfterEachScoreCardAndGoesOnWhenItCloses)
 {
-    ASSERT_TRUE(engine().loadScene(startScene));
-    backend.runFrames(3);
+    enterMenuWithAds();
     int interstitials = 0;
     // The player closes each interstitial the frame it appears.
     int closer = engine().addFrameService("closes interstitials", [this, &interstitials] {
         if (shown("DummyAds/InterstitialAd") && engine().clickObject("DummyAds/InterstitialAd/Card/Close"))
             ++interstitials;
     });
-    TableRobot robot(engine(), {});
-    click("Play solo");
-    backend.runFrames(60 * 60 * 30);
+    scenes::TableRobot robot(engine(), {});
+    press("MenuPanel/Solo");
+    ASSERT_TRUE(playUntil([&] { return robot.finished() || engine().quitRequested(); }, 60 * 60 * 30));
     engine().removeFrameService(closer);
 
     EXPECT_TRUE(robot.finished());
@@ -145,4 +164,4 @@ TEST_F(AdsScenesTest, ASoloMatchShowsAnInterstitialAfterEachScoreCardAndGoesOnWh
 }
 
 } // namespace
-} // namespace scenes
+} // namespace Callbreak::testing

@@ -31,8 +31,10 @@ public:
     {
         ++interstitialsShown;
         interstitialLoaded = false;
-        onClosed();
+        interstitialDone = std::move(onClosed);
     }
+    // The shown interstitial closed.
+    void interstitialClosed() { std::exchange(interstitialDone, nullptr)(); }
     void RequestMenuBanner() override { banner = "menu"; }
     void RequestSoloBanner() override { banner = "solo"; }
     void DestroyBanner() override { banner = ""; }
@@ -61,6 +63,7 @@ public:
     bool interstitialLoaded = false;
     int interstitialRequests = 0;
     int interstitialsShown = 0;
+    std::function<void()> interstitialDone;
     std::string banner;
     int rewardLoads = 0;
     bool rewardLoading = false;
@@ -86,7 +89,7 @@ protected:
         services.reachability = reachability.query();
         services.internetCheckAddress = backend.address() + "/";
         services.webClientId = "test-client";
-        services.menuAds = &ads;
+        services.menuAds = menuAds;
         social = std::make_unique<services::StandInSocialSdk>(engine());
         services.socialSdk = social.get();
         scenes::registerScenes(engine(), assets, services);
@@ -136,6 +139,8 @@ protected:
     gametest::FakeWeb web;
     gametest::FakeReachability reachability;
     FakeMenuAds ads;
+    // The menu's advertisements; none: the ad placements of the run.
+    MenuAds* menuAds = &ads;
     scenes::SceneAssets assets;
     engine::headless::HeadlessBackend headless;
     std::unique_ptr<services::StandInStore> store;
