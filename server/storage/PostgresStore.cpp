@@ -3,6 +3,13 @@
 
 #include <pqxx/pqxx>
 
+#include <random>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "storage/PostgresWatch.h"
+
 namespace storage {
 namespace {
 
@@ -46,7 +53,44 @@ constexpr const char* accountColumns = "SELECT uid, is_anonymous, COALESCE(provi
 
 const char* nullIfEmpty(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+// Names this process in its notices of profile writes.
+std::string randomOrigin()
+{
+    std::random_device entropy;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string origin;
+    for (int i = 0; i < 32; ++i)
+        origin += "0123456789abcdef"[digit(entropy)];
+    return origin;
+}
+
+// The group as one JSON array of [uid, document text, xp], the last write
+// of each uid only: one statement may not change a row twice. Documents
+// travel as JSON strings, so that no document text can change the array.
+std::string groupAsJson(std::span<const ProfileWrite* const> writes)
+{
+    std::unordered_map<std::string_view, const ProfileWrite*> last;
+    for (const ProfileWrite* write : writes)
+        last[write->uid] = write;
+    std::string text = "[";
+    for (const ProfileWrite* write : writes) {
+        if (last[write->uid] != write)
+            continue;
+        if (text.size() > 1)
+            text += ",";
+        text += nlohmann::json::array({write->uid, write->document, write->xp ? nlohmann::json(*write->xp) : nullptr})
+                    .dump();
+    }
+    return text + "]";
+}
+
 } // namespace
+
+PostgresStore::PostgresStore(std::string connectionAddress)
+    : address(std::move(connectionAddress)), origin(randomOrigin()),
+      profileWrites([this](auto writes) { return commitProfiles(writes); })
+{
+}
 
 std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& address, Status& status, int connections)
 {
@@ -197,14 +241,29 @@ Status PostgresStore::removeExpiredSessions(std::int64_t now)
 Status PostgresStore::putProfile(const std::string& uid, const std::string& document,
                                  std::optional<std::int64_t> xp)
 {
-    std::string xpText = xp ? std::to_string(*xp) : std::string();
+    return profileWrites.write(ProfileWrite{uid, document, xp});
+}
+
+Status PostgresStore::commitProfiles(std::span<const ProfileWrite* const> writes)
+{
+    const std::string group = groupAsJson(writes);
+    const std::string notices = nlohmann::json(profileWriteNotices(origin, writes)).dump();
     return withConnection([&](pqxx::connection& connection) {
         pqxx::work work(connection);
-        work.exec_params("INSERT INTO profiles (uid, document, xp) VALUES ($1, $2::jsonb, $3::bigint) "
+        work.exec_params("INSERT INTO profiles (uid, document, xp) "
+                         "SELECT w->>0, (w->>1)::jsonb, (w->>2)::bigint FROM json_array_elements($1::json) AS w "
                          "ON CONFLICT (uid) DO UPDATE SET document = excluded.document, xp = excluded.xp",
-                         uid, document, xp ? xpText.c_str() : nullptr);
+                         group);
+        // Delivered to the other processes when, and only if, this commits.
+        work.exec_params("SELECT pg_notify($1, notice) FROM json_array_elements_text($2::json) AS notice",
+                         profileWriteChannel, notices);
         work.commit();
     });
+}
+
+std::unique_ptr<ProfileWatch> PostgresStore::watchOtherProcesses(ProfileWriteListener& listener)
+{
+    return startPostgresWatch(address, origin, listener);
 }
 
 Result<std::optional<std::string>> PostgresStore::profile(const std::string& uid)

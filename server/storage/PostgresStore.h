@@ -10,8 +10,8 @@
 
 #include <pqxx/connection>
 
+#include "storage/GroupCommit.h"
 #include "storage/Store.h"
-
 
 namespace storage {
 
@@ -33,13 +33,15 @@ public:
     Status putProfile(const std::string& uid, const std::string& document, std::optional<std::int64_t> xp) override;
     Result<std::optional<std::string>> profile(const std::string& uid) override;
     Result<std::vector<ProfileEntry>> topByXp(int limit) override;
+    std::unique_ptr<ProfileWatch> watchOtherProcesses(ProfileWriteListener& listener) override;
     Status setConfig(const std::string& key, const std::string& value) override;
     Result<std::vector<std::pair<std::string, std::string>>> config() override;
     Status addEvents(const std::string& uid, const std::vector<AnalyticsEvent>& events) override;
     Result<std::vector<std::pair<std::string, std::int64_t>>> eventCounts() override;
 
 private:
-    explicit PostgresStore(std::string connectionAddress) : address(std::move(connectionAddress)) {}
+    explicit PostgresStore(std::string connectionAddress);
+    Status commitProfiles(std::span<const ProfileWrite* const> writes);
 
     // Runs `work` on a pooled connection and turns libpqxx exceptions into a
     // status, so none leaves the adapter. A broken connection is replaced on
@@ -48,9 +50,13 @@ private:
     Result<std::optional<Account>> accountWhere(const char* sql, const std::string& value);
 
     std::string address;
+    // Names this process in the notices of its profile writes.
+    std::string origin;
     std::mutex mutex;
     std::condition_variable returned;
     std::vector<std::unique_ptr<pqxx::connection>> idle;
+    // One group commits at a time; the next one gathers meanwhile.
+    GroupCommit profileWrites;
 };
 
 } // namespace storage

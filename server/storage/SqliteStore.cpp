@@ -86,6 +86,13 @@ public:
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return statement ? sqlite3_step(statement) : SQLITE_ERROR; }
+    // Ready to run again with new values.
+    void reset()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        bound = 0;
+    }
 
     std::string text(int column) const
     {
@@ -249,13 +256,36 @@ Status SqliteStore::removeExpiredSessions(std::int64_t now)
 
 Status SqliteStore::putProfile(const std::string& uid, const std::string& document, std::optional<std::int64_t> xp)
 {
+    return profileWrites.write(ProfileWrite{uid, document, xp});
+}
+
+Status SqliteStore::commitProfiles(std::span<const ProfileWrite* const> writes)
+{
     std::lock_guard lock(mutex);
-    return Statement(database, "INSERT INTO profiles (uid, document, xp) VALUES (?, ?, ?) "
-                               "ON CONFLICT (uid) DO UPDATE SET document = excluded.document, xp = excluded.xp")
-        .bind(uid)
-        .bind(document)
-        .bind(xp)
-        .run();
+    Status status = execute(database, "BEGIN IMMEDIATE");
+    if (!status.ok())
+        return status;
+    Statement upsert(database, "INSERT INTO profiles (uid, document, xp) VALUES (?, ?, ?) "
+                               "ON CONFLICT (uid) DO UPDATE SET document = excluded.document, xp = excluded.xp");
+    for (const ProfileWrite* write : writes) {
+        status = upsert.bind(write->uid).bind(write->document).bind(write->xp).run();
+        if (!status.ok()) {
+            execute(database, "ROLLBACK");
+            return status;
+        }
+        upsert.reset();
+    }
+    return commitOrRollBack();
+}
+
+Status SqliteStore::commitOrRollBack()
+{
+    Status status = execute(database, "COMMIT");
+    // A failed commit can leave the transaction open on this shared
+    // connection, and every later write would then go into it unsaved.
+    if (!status.ok() && sqlite3_get_autocommit(database) == 0)
+        execute(database, "ROLLBACK");
+    return status;
 }
 
 Result<std::optional<std::string>> SqliteStore::profile(const std::string& uid)
@@ -329,12 +359,7 @@ Status SqliteStore::addEvents(const std::string& uid, const std::vector<Analytic
             return status;
         }
     }
-    status = execute(database, "COMMIT");
-    // A failed commit can leave the transaction open on this shared
-    // connection, and every later write would then go into it unsaved.
-    if (!status.ok() && sqlite3_get_autocommit(database) == 0)
-        execute(database, "ROLLBACK");
-    return status;
+    return commitOrRollBack();
 }
 
 Result<std::vector<std::pair<std::string, std::int64_t>>> SqliteStore::eventCounts()

@@ -53,6 +53,31 @@ struct ProfileEntry {
     bool operator==(const ProfileEntry&) const = default;
 };
 
+// A profile write another process made, as much as the leaderboard needs.
+struct WrittenProfile {
+    std::string uid;
+    std::optional<std::int64_t> xp;
+    bool operator==(const WrittenProfile&) const = default;
+};
+
+// Hears of the profile writes that other processes commit to the same
+// database. Called on a thread of the store's, one call at a time.
+class ProfileWriteListener {
+public:
+    virtual ~ProfileWriteListener() = default;
+    virtual void profilesWritten(const std::vector<WrittenProfile>& writes) = 0;
+    // The store may have missed writes (at the start of watching, and after
+    // its connection to the database was lost and made again): re-read what
+    // depends on them.
+    virtual void writesMayHaveBeenMissed() = 0;
+};
+
+// Watching ends when this is destroyed; no call reaches the listener after.
+class ProfileWatch {
+public:
+    virtual ~ProfileWatch() = default;
+};
+
 struct AnalyticsEvent {
     std::string name;
     std::string parameters; // JSON object text
@@ -86,6 +111,8 @@ public:
 
     // Replaces the profile document of `uid`. `xp` is the sort key of the
     // leaderboard: the document's whole-number "xp", nullopt when it has none.
+    // Concurrent calls share transactions (group commit); each returns once
+    // the transaction that holds its write has committed.
     virtual Status putProfile(const std::string& uid, const std::string& document,
                               std::optional<std::int64_t> xp) = 0;
     virtual Result<std::optional<std::string>> profile(const std::string& uid) = 0;
@@ -93,6 +120,10 @@ public:
     // without xp counting as lowest; delivered in that ascending order.
     // Served from the xp index, never by scanning every profile.
     virtual Result<std::vector<ProfileEntry>> topByXp(int limit) = 0;
+    // Tells `listener` (which must outlive the watch) of the profile writes
+    // of other processes on this database. Null where the database serves
+    // one process only (SQLite).
+    virtual std::unique_ptr<ProfileWatch> watchOtherProcesses(ProfileWriteListener& listener) = 0;
 
     // Remote values, as JSON value texts by key, in key order.
     virtual Status setConfig(const std::string& key, const std::string& value) = 0;

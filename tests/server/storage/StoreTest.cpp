@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -102,6 +104,42 @@ TEST_P(StoreTest, ProfilesAreReplacedWholeAndSurviveReopening)
     ASSERT_TRUE(stored.ok());
     ASSERT_TRUE(stored.value.has_value());
     EXPECT_EQ(nlohmann::json::parse(*stored.value), nlohmann::json::parse(R"({"name":"B","xp":7})"));
+}
+
+TEST_P(StoreTest, ConcurrentSavesAllLandAndSurviveReopening)
+{
+    // Enough writers at once that saves share transactions, several of
+    // them to the same profile.
+    constexpr int writers = 16;
+    constexpr int savesEach = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < writers; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= savesEach; ++i) {
+                std::string uid = "u" + std::to_string(t);
+                if (!store->putProfile(uid, nlohmann::json{{"name", uid}, {"xp", t * 1000 + i}}.dump(), t * 1000 + i).ok())
+                    ++failures;
+                if (!store->putProfile("shared", nlohmann::json{{"by", t}}.dump(), std::nullopt).ok())
+                    ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    store.reset();
+    store = reopen();
+    for (int t = 0; t < writers; ++t) {
+        auto stored = store->profile("u" + std::to_string(t));
+        ASSERT_TRUE(stored.value.has_value());
+        EXPECT_EQ(nlohmann::json::parse(*stored.value)["xp"], t * 1000 + savesEach) << "the last save of each writer";
+    }
+    EXPECT_TRUE(store->profile("shared").value.has_value());
+    auto top = store->topByXp(3);
+    ASSERT_TRUE(top.ok());
+    ASSERT_EQ(top.value.size(), 3u);
+    EXPECT_EQ(top.value[2].uid, "u" + std::to_string(writers - 1));
 }
 
 TEST_P(StoreTest, TopByXpEqualsThePlainSortAfterRandomWrites)
