@@ -44,6 +44,9 @@ int main(int argc, char** argv)
         return parsed.exitCode;
     }
 
+    // A closed socket or output pipe is an error to handle where it is
+    // written to, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
     // Blocked before any thread starts, so that every thread inherits the
     // mask and only sigwait below receives them.
     sigset_t stopSignals;

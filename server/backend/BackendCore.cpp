@@ -124,7 +124,7 @@ BackendCore::BackendCore(storage::Store& storage, const IdTokenVerifier& tokenVe
 bool BackendCore::start()
 {
     removeExpiredSessions();
-    return feed.load();
+    return feed.start();
 }
 
 void BackendCore::removeExpiredSessions()
@@ -135,6 +135,22 @@ void BackendCore::removeExpiredSessions()
 }
 
 std::variant<std::string, Reply> BackendCore::authenticate(const std::string& authorization)
+{
+    auto session = authenticateSession(authorization);
+    if (auto* refused = std::get_if<Reply>(&session))
+        return *refused;
+    return std::get<SignedInSession>(session).uid;
+}
+
+bool BackendCore::sessionStillValid(const std::string& tokenHash)
+{
+    auto stored = store.sessionByHash(tokenHash);
+    if (!stored.ok())
+        return true;
+    return stored.value && stored.value->expiresAt > now();
+}
+
+std::variant<SignedInSession, Reply> BackendCore::authenticateSession(const std::string& authorization)
 {
     auto token = bearerToken(authorization);
     if (!token)
@@ -164,7 +180,7 @@ std::variant<std::string, Reply> BackendCore::authenticate(const std::string& au
     }
     if (!session || session->expiresAt <= time)
         return Reply::error(401, "unauthenticated", "the session token is unknown or expired");
-    return session->uid;
+    return SignedInSession{session->uid, hash, session->expiresAt};
 }
 
 Reply BackendCore::openSession(const storage::Account& account)

@@ -43,6 +43,13 @@ struct BackendSettings {
     std::function<std::int64_t()> clock;
 };
 
+// The caller of a request with a valid session.
+struct SignedInSession {
+    std::string uid;
+    std::string tokenHash;
+    std::int64_t expiresAt = 0; // Unix seconds
+};
+
 class BackendCore {
 public:
     // `verifier` checks ID tokens; `standInProvider`, when not null, also
@@ -56,6 +63,13 @@ public:
     // The uid of the session in an "Authorization: Bearer <token>" header
     // value, or the 401/503 reply to send instead.
     std::variant<std::string, Reply> authenticate(const std::string& authorization);
+    // The same, with the session's token hash and end.
+    std::variant<SignedInSession, Reply> authenticateSession(const std::string& authorization);
+    // Whether storage still holds the session and it has not expired; true
+    // too when storage cannot say (a failing database ends no session).
+    bool sessionStillValid(const std::string& tokenHash);
+    // Unix seconds by the core's clock.
+    std::int64_t now() const { return settings.clock(); }
 
     // Guest sign-in. With the header of a still valid session it resumes
     // that account with a new token; otherwise it creates a guest account.
@@ -87,7 +101,6 @@ private:
                                   const char* what);
     Reply checkQuery(const std::string& path, const std::string& orderBy, const std::string& limitToLast,
                      int maximumLimit, int& limit);
-    std::int64_t now() const { return settings.clock(); }
     void removeExpiredSessions();
 
     storage::Store& store;

@@ -1,22 +1,15 @@
-// The backend's HTTP API on cpp-httplib: routes requests to BackendCore,
-// streams the live leaderboard as server-sent events, answers every error
-// as {"error", "message"} JSON.
+// The backend's HTTP API on Boost.Beast: a few I/O threads carry every
+// connection event-driven (idle kept-alive connections and live leaderboard
+// streams hold no thread), workers run the requests against storage, and
+// every error is answered as {"error", "message"} JSON.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <mutex>
-#include <optional>
-#include <unordered_map>
-#include <thread>
 
 #include "backend/BackendCore.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace backendserver {
 
@@ -26,11 +19,23 @@ struct HttpSettings {
     // HTTPS when both are set.
     std::string certificateFile;
     std::string keyFile;
-    // Worker threads; each open live stream holds one.
-    int threads = 256;
-    // How often an idle live stream sends a comment line, which is also how
-    // soon a vanished subscriber is noticed.
+    // Worker threads that run requests against storage. Connections hold
+    // one only while their request runs.
+    int threads = 64;
+    // Threads that carry the connections; 0 for half the cores, one to four.
+    int ioThreads = 0;
+    // How often an idle live stream sends a comment line; also how soon a
+    // vanished subscriber, a stream that takes nothing and an ended session
+    // are noticed.
     std::chrono::milliseconds keepAliveInterval{15000};
+    // Bytes a live stream may have queued behind the write under way before
+    // it is cut off.
+    std::size_t streamBacklogBytes = 64 * 1024;
+    // How long a kept-alive connection may wait for its next request.
+    std::chrono::milliseconds idleTimeout{60000};
+    // How long one request may take from its first byte to its last, and
+    // its answer to be taken.
+    std::chrono::milliseconds requestTimeout{30000};
 };
 
 class HttpService {
@@ -40,32 +45,19 @@ public:
     HttpService(const HttpService&) = delete;
     HttpService& operator=(const HttpService&) = delete;
 
-    // Binds and starts serving on a thread of its own. False with `error`
+    // Binds and starts serving on threads of its own. False with `error`
     // set when the certificate cannot be loaded or the port is taken.
     bool start(const HttpSettings& settings, std::string& error);
     // The bound port (useful after asking for port 0).
-    int port() const { return boundPort; }
-    // Ends live streams, stops accepting and waits for the serving thread.
+    int port() const;
+    // Ends live streams and connections, stops accepting and waits for the
+    // service's threads.
     void stop();
 
 private:
-    void addRoutes();
-    // Takes a place for a live stream of `uid`; the refusal to send when
-    // there is none. Each live stream holds a worker thread, so at most
-    // half of them may stream, and one user only a few at a time.
-    std::optional<Reply> takeStreamPlace(const std::string& uid);
-    void releaseStreamPlace(const std::string& uid);
-    static constexpr int streamsPerUser = 4;
-    std::mutex streamsMutex;
-    int openStreams = 0;
-    std::unordered_map<std::string, int> streamsByUser;
-
+    struct Running;
     BackendCore& core;
-    HttpSettings settings;
-    std::unique_ptr<httplib::Server> server;
-    std::thread serving;
-    std::atomic<bool> servingEnded{false};
-    int boundPort = 0;
+    std::unique_ptr<Running> running;
 };
 
 } // namespace backendserver

@@ -60,7 +60,7 @@ backend flags:
                        on loopback only, else off)
   --idp-key-file FILE  its ID-token signing key (default DATA-DIR/idp-signing.key,
                        made on first start)
-  --http-threads N     worker threads; each live stream holds one (default 256)
+  --http-threads N     worker threads that run requests against storage (default 64)
   --new-accounts-per-minute N
                        accounts one client address may make: N at once, then N
                        a minute (default 10; 0: no limit)

@@ -19,7 +19,9 @@ struct ServerOptions {
     // Unless --idp says otherwise: on when the service listens on loopback only.
     bool standInProvider = true;
     std::string idpKeyFile; // default: <dataDir>/idp-signing.key
-    int httpThreads = 256;
+    // Workers that run requests against storage; connections wait for
+    // requests and streams send events without one.
+    int httpThreads = 64;
     // Per client address, and per account; 0: no limit.
     int newAccountsPerMinute = 10;
     int analyticsBatchesPerMinute = 60;

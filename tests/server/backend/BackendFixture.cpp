@@ -15,12 +15,20 @@ void BackendFixture::SetUp()
     settings.clock = [this] { return now.load(); };
     core = std::make_unique<BackendCore>(*store, provider, &provider, settings);
     ASSERT_TRUE(core->start());
+    restartService([](HttpSettings&) {});
+}
+
+void BackendFixture::restartService(const std::function<void(HttpSettings&)>& adjust)
+{
+    if (service)
+        service->stop();
     service = std::make_unique<HttpService>(*core);
     HttpSettings http;
     http.host = "127.0.0.1";
     http.port = 0;
     http.threads = 16;
     http.keepAliveInterval = std::chrono::milliseconds(100);
+    adjust(http);
     std::string error;
     ASSERT_TRUE(service->start(http, error)) << error;
     client = std::make_unique<httplib::Client>("127.0.0.1", service->port());

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+    // Serves on a new port with the fixture's settings as `adjust` leaves
+    // them (16 workers, live keep-alive every 100 ms).
+    void restartService(const std::function<void(HttpSettings&)>& adjust);
 
     ApiAnswer call(const std::string& method, const std::string& path, const std::string& token = "",
                    const std::string& body = "");

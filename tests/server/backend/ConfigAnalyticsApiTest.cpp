@@ -1,4 +1,4 @@
-// Remote values and analytics over real HTTP.
+// Remote values, analytics and the game's pages over real HTTP.
 #include <gtest/gtest.h>
 
 #include "BackendFixture.h"
@@ -15,6 +15,27 @@ TEST_P(ConfigAnalyticsApi, RemoteValuesNeedNoSignIn)
     auto answer = call("GET", "/v1/config");
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, nlohmann::json::parse(R"({"values":{"config_sign_up_coins":12000,"motd":"hello"}})"));
+}
+
+TEST_P(ConfigAnalyticsApi, TheGamesPagesAreTextOfTheirTypeAndNeedNoSignIn)
+{
+    auto root = client->Get("/");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->status, 200);
+    EXPECT_EQ(root->get_header_value("Content-Type"), "text/plain");
+    EXPECT_EQ(root->body, "Callbreak\n");
+
+    auto privacy = client->Get("/privacy");
+    ASSERT_TRUE(privacy);
+    EXPECT_EQ(privacy->status, 200);
+    EXPECT_EQ(privacy->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_TRUE(privacy->body.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(privacy->body.find("<h1>Privacy</h1>"), std::string::npos);
+
+    // Only GET serves them; the rest of the API still answers JSON.
+    auto posted = call("POST", "/privacy");
+    EXPECT_EQ(posted.status, 404);
+    EXPECT_EQ(posted.error(), "not-found");
 }
 
 TEST_P(ConfigAnalyticsApi, EventBatchesAreCountedAndBadBatchesStoreNothing)

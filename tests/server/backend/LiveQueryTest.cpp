@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "BackendFixture.h"
+#include "RawHttp.h"
 
 namespace backendserver {
 namespace {
@@ -118,13 +119,15 @@ TEST_P(LiveQuery, SmallerLimitSeesTheEndAndUnchangedTopSendsNothing)
     ASSERT_EQ(call("PUT", "/v1/db/Users/" + a.uid, a.token, R"({"name":"A","xp":5})").status, 200);
     StreamReader reader(service->port(), a.token, "orderBy=xp&limitToLast=1");
     ASSERT_TRUE(reader.waitFor([&](const nlohmann::json& answer) { return keys(answer) == std::vector{a.uid}; }));
+    // (The stream may have opened before the top showed A's write.)
+    const std::size_t before = reader.count();
     ASSERT_EQ(call("PUT", "/v1/db/Users/" + b.uid, b.token, R"({"name":"B","xp":9})").status, 200);
     ASSERT_TRUE(reader.waitFor([&](const nlohmann::json& answer) { return keys(answer) == std::vector{b.uid}; }));
     // Changes below the top one do not reach a limit-1 stream.
     ASSERT_EQ(call("PUT", "/v1/db/Users/" + a.uid, a.token, R"({"name":"A","xp":6})").status, 200);
     ASSERT_EQ(call("PUT", "/v1/db/Users/" + b.uid, b.token, R"({"name":"B2","xp":9})").status, 200);
     ASSERT_TRUE(reader.waitFor([&](const nlohmann::json& answer) { return answer[0]["value"]["name"] == "B2"; }));
-    EXPECT_EQ(reader.count(), 3u);
+    EXPECT_EQ(reader.count(), before + 2);
 }
 
 TEST_P(LiveQuery, BadLiveQueriesAreRefusedAndStoppingEndsStreams)
@@ -143,32 +146,143 @@ TEST_P(LiveQuery, BadLiveQueriesAreRefusedAndStoppingEndsStreams)
     service->stop(); // returns only once the stream has ended
 }
 
-TEST_P(LiveQuery, OneUserCannotHoldTheWorkersWithStreams)
+TEST_P(LiveQuery, StreamsAreCappedPerUserOnlyAndEachGetsEveryChange)
 {
-    // Every stream holds a worker thread: a user gets a few, and a closed
-    // stream gives its place back.
-    Signed a = signInGuest();
-    Signed b = signInGuest();
-    std::vector<std::unique_ptr<StreamReader>> streams;
-    for (int i = 0; i < 4; ++i) {
-        streams.push_back(std::make_unique<StreamReader>(service->port(), a.token, "orderBy=xp&limitToLast=10"));
-        ASSERT_TRUE(streams.back()->waitFor([](const nlohmann::json&) { return true; }));
+    // 33 guests with 4 streams each: far past the 16 workers, and past any
+    // share of them the streams once held.
+    std::vector<Signed> guests;
+    std::vector<std::unique_ptr<RawHttp>> streams;
+    for (int guest = 0; guest < 33; ++guest) {
+        guests.push_back(signInGuest());
+        for (int i = 0; i < 4; ++i) {
+            streams.push_back(std::make_unique<RawHttp>(service->port()));
+            ASSERT_TRUE(streams.back()->send(RawHttp::liveQueryRequest(guests.back().token)));
+        }
     }
-    httplib::Headers headers{{"Authorization", "Bearer " + a.token}, {"Accept", "text/event-stream"}};
-    auto fifth = client->Get("/v1/db/Users?orderBy=xp&limitToLast=10", headers);
-    ASSERT_TRUE(fifth);
-    EXPECT_EQ(fifth->status, 429);
-    StreamReader other(service->port(), b.token, "orderBy=xp&limitToLast=10");
-    EXPECT_TRUE(other.waitFor([](const nlohmann::json&) { return true; })) << "another user still streams";
-    auto config = client->Get("/v1/config");
-    ASSERT_TRUE(config);
-    EXPECT_EQ(config->status, 200) << "and the service still answers";
-    service->stop();
+    for (auto& stream : streams)
+        ASSERT_TRUE(stream->nextEvent()) << "each opens with the current top";
+
+    RawHttp fifth(service->port());
+    ASSERT_TRUE(fifth.send(RawHttp::liveQueryRequest(guests.front().token)));
+    ASSERT_TRUE(fifth.readUntil("\r\n\r\n"));
+    EXPECT_EQ(fifth.received().rfind("HTTP/1.1 429", 0), 0u) << "a fifth of one user's is refused";
+
+    Signed other = signInGuest();
+    RawHttp otherStream(service->port());
+    ASSERT_TRUE(otherStream.send(RawHttp::liveQueryRequest(other.token)));
+    ASSERT_TRUE(otherStream.nextEvent()) << "another player still gets a live leaderboard";
+    ASSERT_EQ(call("PUT", "/v1/db/Users/" + other.uid, other.token, R"({"name":"O","xp":1})").status, 200);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        auto event = streams[i]->nextEvent();
+        ASSERT_TRUE(event) << "stream " << i;
+        EXPECT_EQ(keys(*event), std::vector{other.uid}) << "stream " << i;
+    }
+
+    // A closed stream gives its place back (once the service has seen it go).
+    streams.erase(streams.begin());
+    std::optional<nlohmann::json> reopened;
+    for (int attempt = 0; attempt < 100 && !reopened; ++attempt) {
+        RawHttp again(service->port());
+        ASSERT_TRUE(again.send(RawHttp::liveQueryRequest(guests.front().token)));
+        reopened = again.nextEvent(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(keys(*reopened), std::vector{other.uid});
+}
+
+TEST_P(LiveQuery, AStreamEndsWithALastEventWhenItsSessionExpires)
+{
+    Signed player = signInGuest();
+    RawHttp stream(service->port());
+    ASSERT_TRUE(stream.send(RawHttp::liveQueryRequest(player.token)));
+    ASSERT_TRUE(stream.nextEvent());
+    now += 366LL * 24 * 3600;
+    auto last = stream.nextEvent();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->value("error", ""), "unauthenticated");
+    EXPECT_NE(stream.received().find("event: error\n"), std::string::npos);
+    EXPECT_TRUE(stream.readUntilClosed()) << "and the stream ends";
+}
+
+TEST_P(LiveQuery, ASlowReaderIsCutOffWhileOthersKeepUp)
+{
+    restartService([](HttpSettings& http) { http.streamBacklogBytes = 16 * 1024; });
+    Signed writer = signInGuest();
+    RawHttp slow(service->port(), 4096);
+    ASSERT_TRUE(slow.send(RawHttp::liveQueryRequest(writer.token)));
+    StreamReader fast(service->port(), writer.token, "orderBy=xp&limitToLast=10");
+    ASSERT_TRUE(fast.waitFor([](const nlohmann::json&) { return true; }));
+
+    // Every change is a large event that the slow reader never takes.
+    std::vector<Signed> players;
+    for (int i = 0; i < 10; ++i)
+        players.push_back(signInGuest());
+    const std::string longName(4000, 'n');
+    for (int change = 0; change < 200; ++change) {
+        const Signed& player = players[static_cast<std::size_t>(change) % players.size()];
+        ASSERT_EQ(call("PUT", "/v1/db/Users/" + player.uid, player.token,
+                       nlohmann::json{{"name", longName}, {"xp", change}}.dump())
+                      .status,
+                  200);
+        ASSERT_TRUE(fast.waitFor([&](const nlohmann::json& answer) {
+            return !answer.empty() && answer.back()["value"]["xp"] == change;
+        })) << "the fast reader has every change, change " << change;
+    }
+    EXPECT_TRUE(slow.readUntilClosed()) << "the slow one was cut off";
+    EXPECT_LT(slow.received().size(), 200u * 10 * longName.size()) << "before it was sent everything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, LiveQuery,
                          testing::Values(testing_support::DatabaseKind::sqlite,
                                          testing_support::DatabaseKind::postgresql),
+                         backendTestName);
+
+} // namespace
+} // namespace backendserver
+
+namespace backendserver {
+namespace {
+
+// Two services on one PostgreSQL database, each with a store of its own,
+// as two server processes would have.
+using SharedDatabase = BackendFixture;
+
+TEST_P(SharedDatabase, AWriteThroughOneServiceReachesTheOthersStreams)
+{
+    storage::Status status;
+    auto secondStore = storage::openStore(database->address(), status);
+    ASSERT_TRUE(secondStore) << status.message;
+    BackendSettings settings;
+    settings.clock = [this] { return now.load(); };
+    BackendCore secondCore(*secondStore, provider, &provider, settings);
+    ASSERT_TRUE(secondCore.start());
+    HttpService second(secondCore);
+    HttpSettings http;
+    http.host = "127.0.0.1";
+    http.port = 0;
+    std::string error;
+    ASSERT_TRUE(second.start(http, error)) << error;
+
+    Signed player = signInGuest(); // a session made through the first...
+    RawHttp stream(second.port()); // ...opens a stream on the second
+    ASSERT_TRUE(stream.send(RawHttp::liveQueryRequest(player.token)));
+    auto first = stream.nextEvent();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->empty());
+    for (int xp = 1; xp <= 3; ++xp) {
+        ASSERT_EQ(call("PUT", "/v1/db/Users/" + player.uid, player.token,
+                       nlohmann::json{{"name", "P"}, {"xp", xp}}.dump())
+                      .status,
+                  200);
+        auto event = stream.nextEvent();
+        ASSERT_TRUE(event) << "write " << xp;
+        EXPECT_EQ(keys(*event), std::vector{player.uid});
+        EXPECT_EQ((*event)[0]["value"]["xp"], xp);
+    }
+    second.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, SharedDatabase, testing::Values(testing_support::DatabaseKind::postgresql),
                          backendTestName);
 
 } // namespace

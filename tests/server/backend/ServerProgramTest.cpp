@@ -1,5 +1,5 @@
 // callbreak-server as operators meet it: flags, refusal of a port in use,
-// and an acknowledged write surviving kill -9 of the real program.
+// and acknowledged saves surviving kill -9 of the real program.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "TestDatabase.h"
 #include "backend/BackendProgram.h"
@@ -163,31 +165,62 @@ std::pair<pid_t, int> startProgram(const std::string& dataDir)
     return {child, port};
 }
 
-TEST_F(ServerProgram, AnAcknowledgedWriteSurvivesKillNine)
+TEST_F(ServerProgram, SavesAcknowledgedInGroupsSurviveKillNine)
 {
     auto [pid, port] = startProgram(database->folder());
     ASSERT_GT(pid, 0);
     ASSERT_GT(port, 0);
-    httplib::Client client("127.0.0.1", port);
-    auto signIn = client.Post("/v1/auth/anonymous", "", "application/json");
-    ASSERT_TRUE(signIn);
-    auto account = nlohmann::json::parse(signIn->body);
-    std::string token = account["token"];
-    std::string uid = account["uid"];
-    httplib::Headers auth{{"Authorization", "Bearer " + token}};
-    auto put = client.Put(("/v1/db/Users/" + uid).c_str(), auth, R"({"name":"kept","xp":77})", "application/json");
-    ASSERT_TRUE(put);
-    ASSERT_EQ(put->status, 200);
+    // Many clients save at once, so that saves share commits; the program
+    // is killed while they are at it.
+    struct Player {
+        std::string uid;
+        httplib::Headers auth;
+        std::atomic<int> acknowledged{0};
+    };
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 16; ++i) {
+        httplib::Client client("127.0.0.1", port);
+        auto signIn = client.Post("/v1/auth/anonymous", "", "application/json");
+        ASSERT_TRUE(signIn);
+        auto account = nlohmann::json::parse(signIn->body);
+        players.push_back(std::make_unique<Player>());
+        players.back()->uid = account["uid"];
+        players.back()->auth = {{"Authorization", "Bearer " + account["token"].get<std::string>()}};
+    }
+    std::atomic<int> totalAcknowledged{0};
+    std::vector<std::thread> savers;
+    for (auto& player : players) {
+        savers.emplace_back([&, p = player.get()] {
+            httplib::Client client("127.0.0.1", port);
+            for (int xp = 1;; ++xp) {
+                auto put = client.Put(("/v1/db/Users/" + p->uid).c_str(), p->auth,
+                                      nlohmann::json{{"name", "kept"}, {"xp", xp}}.dump(), "application/json");
+                if (!put || put->status != 200)
+                    return;
+                p->acknowledged = xp;
+                ++totalAcknowledged;
+            }
+        });
+    }
+    while (totalAcknowledged < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    for (auto& saver : savers)
+        saver.join();
 
     auto [again, newPort] = startProgram(database->folder());
     ASSERT_GT(newPort, 0);
     httplib::Client restarted("127.0.0.1", newPort);
-    auto read = restarted.Get(("/v1/db/Users/" + uid).c_str(), auth);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(read->body), nlohmann::json::parse(R"({"name":"kept","xp":77})"));
+    for (auto& player : players) {
+        auto read = restarted.Get(("/v1/db/Users/" + player->uid).c_str(), player->auth);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->status, 200);
+        auto stored = nlohmann::json::parse(read->body);
+        // The one save that was under way may have landed too.
+        EXPECT_GE(stored.value("xp", 0), player->acknowledged.load()) << "no acknowledged save is lost";
+        EXPECT_LE(stored.value("xp", 0), player->acknowledged.load() + 1);
+    }
     kill(again, SIGTERM);
     int status = 0;
     waitpid(again, &status, 0);
