@@ -115,13 +115,13 @@ void GameServer::readHttpHead(std::shared_ptr<HttpOpening> opening)
                 return;
             }
             opening->bytes.append(opening->chunk.data(), size);
-            const HttpHeadScan head = scanHttpHead(opening->bytes);
-            if (head.state == HttpHeadScan::State::incomplete && opening->bytes.size() < net::maxHandshakeBytes)
+            HttpHeadScan head = scanHttpHead(opening->bytes, net::maxHandshakeBytes, net::tunnelPath);
+            if (head.state == HttpHeadScan::State::incomplete)
                 return readHttpHead(opening);
-            if (head.state != HttpHeadScan::State::complete || head.size > net::maxHandshakeBytes)
+            if (head.state != HttpHeadScan::State::complete)
                 return answerAndClose(opening, "400 Bad Request", "");
-            if (auto key = net::webSocketRequestKey(std::string_view(opening->bytes).substr(0, head.size), net::tunnelPath))
-                return upgradeToTunnel(opening, std::move(*key), head.size);
+            if (head.webSocketKey)
+                return upgradeToTunnel(opening, std::move(*head.webSocketKey), head.size);
             if (config.backendPort != 0)
                 return pipeToBackend(opening->handOver(), std::move(opening->bytes), {asio::ip::make_address_v4("127.0.0.1"), config.backendPort},
                                      std::move(opening->slot));

@@ -1,9 +1,13 @@
 #include "server/game/HttpHead.h"
 
-#include <string_view>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 namespace gameserver {
 namespace {
+
+namespace http = boost::beast::http;
 
 bool isTokenChar(unsigned char c)
 {
@@ -11,78 +15,70 @@ bool isTokenChar(unsigned char c)
            std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// A request target holds no space and no control byte.
-bool isTargetChar(unsigned char c) { return c > 0x20 && c != 0x7f; }
-
-// A header value: text, tabs and bytes above ASCII; no other control byte.
-bool isValueChar(unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7f); }
-
-// The length of the run of bytes from `from` that pass `test`.
-template <class Test>
-std::size_t run(std::string_view line, std::size_t from, Test test)
+// Whether the first line, before its CRLF has come, can still begin a
+// request line: a method of token characters, then no control byte. The
+// parser judges only whole heads; this turns away a TLS hello or other
+// binary bytes, which never send a line end, as soon as they come.
+bool canBeginRequestLine(std::string_view partial)
 {
-    std::size_t end = from;
-    while (end < line.size() && test(static_cast<unsigned char>(line[end])))
-        ++end;
-    return end - from;
-}
-
-// Whether `line` (without its CRLF) is a request line, or, when not `whole`,
-// can still become one.
-bool fitsRequestLine(std::string_view line, bool whole)
-{
+    if (partial.ends_with('\r'))
+        partial.remove_suffix(1);
     std::size_t at = 0;
-    for (auto test : {isTokenChar, isTargetChar}) {
-        const std::size_t length = run(line, at, test);
-        at += length;
-        if (at == line.size())
-            return !whole;
-        if (length == 0 || line[at] != ' ')
-            return false;
+    while (at < partial.size() && isTokenChar(static_cast<unsigned char>(partial[at])))
         ++at;
-    }
-    constexpr std::string_view version = "HTTP/#.#";
-    const std::string_view rest = line.substr(at);
-    if (rest.size() > version.size())
+    if (at == partial.size())
+        return true;
+    if (at == 0 || partial[at] != ' ')
         return false;
-    for (std::size_t i = 0; i < rest.size(); ++i)
-        if (version[i] == '#' ? rest[i] < '0' || rest[i] > '9' : rest[i] != version[i])
+    for (; at < partial.size(); ++at)
+        if (static_cast<unsigned char>(partial[at]) < 0x20 || partial[at] == 0x7f)
             return false;
-    return !whole || rest.size() == version.size();
+    return true;
 }
 
-// The same for a header line, `name: value`.
-bool fitsHeaderLine(std::string_view line, bool whole)
+struct Parsed {
+    http::request_parser<http::empty_body> parser;
+    boost::system::error_code error;
+    std::size_t used = 0;
+};
+
+void parse(Parsed& parsed, std::string_view bytes, std::size_t limit)
 {
-    const std::size_t name = run(line, 0, isTokenChar);
-    if (name == line.size())
-        return !whole;
-    if (name == 0 || line[name] != ':')
-        return false;
-    return run(line, name + 1, isValueChar) == line.size() - name - 1;
+    parsed.parser.header_limit(static_cast<std::uint32_t>(limit));
+    parsed.used = parsed.parser.put(boost::asio::const_buffer(bytes.data(), bytes.size()), parsed.error);
 }
 
 } // namespace
 
-HttpHeadScan scanHttpHead(std::string_view bytes)
+HttpHeadScan scanHttpHead(std::string_view bytes, std::size_t limit, std::string_view upgradePath)
 {
     using State = HttpHeadScan::State;
-    std::size_t lineStart = 0;
-    for (bool first = true;; first = false) {
-        const std::size_t lineEnd = bytes.find("\r\n", lineStart);
-        const bool whole = lineEnd != std::string_view::npos;
-        std::string_view line = bytes.substr(lineStart, whole ? lineEnd - lineStart : std::string_view::npos);
-        // The CR of a CRLF whose LF has not come yet.
-        if (!whole && line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (!first && whole && line.empty())
-            return {State::complete, lineEnd + 2};
-        if (!(first ? fitsRequestLine(line, whole) : fitsHeaderLine(line, whole)))
-            return {State::notHttp, 0};
-        if (!whole)
-            return {State::incomplete, 0};
-        lineStart = lineEnd + 2;
+    Parsed whole;
+    parse(whole, bytes, limit);
+    if (whole.parser.is_header_done()) {
+        HttpHeadScan scan{State::complete, whole.used, std::nullopt};
+        const auto& request = whole.parser.get();
+        const auto target = request.target();
+        if (request.method() == http::verb::get && std::string_view(target.data(), target.size()) == upgradePath &&
+            boost::beast::websocket::is_upgrade(request)) {
+            const auto key = request[http::field::sec_websocket_key];
+            if (!key.empty())
+                scan.webSocketKey = std::string(key.data(), key.size());
+        }
+        return scan;
     }
+    if (whole.error != http::error::need_more || bytes.size() >= limit)
+        return {State::notHttp, 0, std::nullopt};
+    // The lines that have come whole, ended as if the head ended there,
+    // would have to parse.
+    const std::size_t lineEnd = bytes.rfind("\r\n");
+    if (lineEnd == std::string_view::npos)
+        return {canBeginRequestLine(bytes) ? State::incomplete : State::notHttp, 0, std::nullopt};
+    Parsed lines;
+    std::string ended(bytes.substr(0, lineEnd + 2));
+    ended += "\r\n";
+    parse(lines, ended, limit + 2);
+    return {lines.parser.is_header_done() ? State::incomplete : State::notHttp, 0, std::nullopt};
 }
 
 } // namespace gameserver

@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace net {
 namespace {
@@ -97,20 +98,6 @@ std::string webSocketRequest(std::string_view host, std::string_view path, std::
     request += key;
     request += "\r\n\r\n";
     return request;
-}
-
-std::optional<std::string> webSocketRequestKey(std::string_view head, std::string_view path)
-{
-    std::string expected = "GET ";
-    expected += path;
-    expected += " HTTP/1.1\r\n";
-    if (head.substr(0, expected.size()) != expected)
-        return std::nullopt;
-    auto upgrade = header(head, "upgrade");
-    auto key = header(head, "sec-websocket-key");
-    if (!upgrade || lowered(*upgrade) != "websocket" || !key || key->empty())
-        return std::nullopt;
-    return key;
 }
 
 std::string webSocketResponse(std::string_view key)

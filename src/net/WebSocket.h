@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +15,9 @@ inline constexpr std::string_view tunnelPath = "/game-tunnel";
 // Longest HTTP head either end reads during the handshake.
 inline constexpr std::size_t maxHandshakeBytes = 8192;
 
-// The client's upgrade request, and the server's check of it: the key when
-// `head` (up to and including the blank line) is a WebSocket upgrade of
-// `path`, nothing otherwise.
+// The client's upgrade request (the game server reads it with its HTTP
+// parser).
 std::string webSocketRequest(std::string_view host, std::string_view path, std::string_view key);
-std::optional<std::string> webSocketRequestKey(std::string_view head, std::string_view path);
 // The server's 101 answer, and the client's check of it.
 std::string webSocketResponse(std::string_view key);
 bool webSocketResponseAccepts(std::string_view head, std::string_view key);

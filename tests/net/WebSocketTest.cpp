@@ -10,13 +10,9 @@ TEST(WebSocket, AcceptValueIsTheStandardOne)
     EXPECT_EQ(net::webSocketAccept("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
-TEST(WebSocket, HandshakeRequestAndAnswerCheckEachOther)
+TEST(WebSocket, TheServersAnswerAcceptsOnlyItsKey)
 {
     const std::string key = net::webSocketKey();
-    const std::string request = net::webSocketRequest("example", net::tunnelPath, key);
-    EXPECT_EQ(net::webSocketRequestKey(request, net::tunnelPath), key);
-    EXPECT_FALSE(net::webSocketRequestKey(request, "/elsewhere"));
-    EXPECT_FALSE(net::webSocketRequestKey("GET /game-tunnel HTTP/1.1\r\nHost: x\r\n\r\n", net::tunnelPath));
     EXPECT_TRUE(net::webSocketResponseAccepts(net::webSocketResponse(key), key));
     EXPECT_FALSE(net::webSocketResponseAccepts(net::webSocketResponse(key), net::webSocketKey()));
     EXPECT_FALSE(net::webSocketResponseAccepts("HTTP/1.1 400 Bad Request\r\n\r\n", key));
