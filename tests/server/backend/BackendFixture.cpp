@@ -44,12 +44,18 @@ void BackendFixture::TearDown()
 ApiAnswer BackendFixture::call(const std::string& method, const std::string& path, const std::string& token,
                                const std::string& body)
 {
+    return callOn(*client, method, path, token, body);
+}
+
+ApiAnswer callOn(httplib::Client& client, const std::string& method, const std::string& path, const std::string& token,
+                 const std::string& body)
+{
     httplib::Headers headers;
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
-    httplib::Result result = method == "GET"    ? client->Get(path.c_str(), headers)
-                             : method == "PUT"  ? client->Put(path.c_str(), headers, body, "application/json")
-                                                : client->Post(path.c_str(), headers, body, "application/json");
+    httplib::Result result = method == "GET"    ? client.Get(path.c_str(), headers)
+                             : method == "PUT"  ? client.Put(path.c_str(), headers, body, "application/json")
+                                                : client.Post(path.c_str(), headers, body, "application/json");
     if (!result)
         return ApiAnswer{-1, nullptr};
     return ApiAnswer{result->status, nlohmann::json::parse(result->body, nullptr, false)};

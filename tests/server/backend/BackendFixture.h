@@ -63,6 +63,10 @@ protected:
     std::unique_ptr<httplib::Client> client;
 };
 
+// A request to the service `client` talks to.
+ApiAnswer callOn(httplib::Client& client, const std::string& method, const std::string& path,
+                 const std::string& token = "", const std::string& body = "");
+
 std::string backendTestName(const testing::TestParamInfo<testing_support::DatabaseKind>& info);
 
 } // namespace backendserver

@@ -245,26 +245,45 @@ namespace {
 
 // Two services on one PostgreSQL database, each with a store of its own,
 // as two server processes would have.
-using SharedDatabase = BackendFixture;
+class SharedDatabase : public BackendFixture {
+protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        storage::Status status;
+        secondStore = storage::openStore(database->address(), status);
+        ASSERT_TRUE(secondStore) << status.message;
+        BackendSettings settings;
+        settings.clock = [this] { return now.load(); };
+        secondCore = std::make_unique<BackendCore>(*secondStore, provider, &provider, settings);
+        ASSERT_TRUE(secondCore->start());
+        second = std::make_unique<HttpService>(*secondCore);
+        HttpSettings http;
+        http.host = "127.0.0.1";
+        http.port = 0;
+        std::string error;
+        ASSERT_TRUE(second->start(http, error)) << error;
+        secondClient = std::make_unique<httplib::Client>("127.0.0.1", second->port());
+    }
+    void TearDown() override
+    {
+        if (second)
+            second->stop();
+        BackendFixture::TearDown();
+    }
+
+    std::unique_ptr<storage::Store> secondStore;
+    std::unique_ptr<BackendCore> secondCore;
+    std::unique_ptr<HttpService> second;
+    std::unique_ptr<httplib::Client> secondClient;
+};
 
 TEST_P(SharedDatabase, AWriteThroughOneServiceReachesTheOthersStreams)
 {
-    storage::Status status;
-    auto secondStore = storage::openStore(database->address(), status);
-    ASSERT_TRUE(secondStore) << status.message;
-    BackendSettings settings;
-    settings.clock = [this] { return now.load(); };
-    BackendCore secondCore(*secondStore, provider, &provider, settings);
-    ASSERT_TRUE(secondCore.start());
-    HttpService second(secondCore);
-    HttpSettings http;
-    http.host = "127.0.0.1";
-    http.port = 0;
-    std::string error;
-    ASSERT_TRUE(second.start(http, error)) << error;
-
     Signed player = signInGuest(); // a session made through the first...
-    RawHttp stream(second.port()); // ...opens a stream on the second
+    RawHttp stream(second->port()); // ...opens a stream on the second
     ASSERT_TRUE(stream.send(RawHttp::liveQueryRequest(player.token)));
     auto first = stream.nextEvent();
     ASSERT_TRUE(first);
@@ -279,7 +298,27 @@ TEST_P(SharedDatabase, AWriteThroughOneServiceReachesTheOthersStreams)
         EXPECT_EQ(keys(*event), std::vector{player.uid});
         EXPECT_EQ((*event)[0]["value"]["xp"], xp);
     }
-    second.stop();
+}
+
+TEST_P(SharedDatabase, SessionsProfilesRemoteValuesAndAnalyticsWorkThroughEither)
+{
+    Signed player = signInGuest();
+    const std::string path = "/v1/db/Users/" + player.uid;
+    ASSERT_EQ(callOn(*secondClient, "PUT", path, player.token, R"({"name":"P","xp":5})").status, 200);
+    auto read = call("GET", path, player.token);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, nlohmann::json::parse(R"({"name":"P","xp":5})"));
+
+    ASSERT_TRUE(store->setConfig("day1", "75").ok()); // as an operator command would
+    auto config = callOn(*secondClient, "GET", "/v1/config");
+    EXPECT_EQ(config.body["values"]["day1"], 75);
+
+    ASSERT_EQ(callOn(*secondClient, "POST", "/v1/analytics", player.token, R"({"events":[{"name":"Mute"}]})").status,
+              200);
+    ASSERT_EQ(call("POST", "/v1/analytics", player.token, R"({"events":[{"name":"Mute"}]})").status, 200);
+    auto counts = store->eventCounts();
+    ASSERT_TRUE(counts.ok());
+    EXPECT_EQ(counts.value, (std::vector<std::pair<std::string, std::int64_t>>{{"Mute", 2}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, SharedDatabase, testing::Values(testing_support::DatabaseKind::postgresql),
