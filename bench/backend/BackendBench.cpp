@@ -1,5 +1,5 @@
 // Backend service figures with 100,000 stored profiles: the leaderboard
-// query, profile saves through HTTP from 32 concurrent clients, and the delay
+// query, profile saves through HTTP from 64 concurrent clients, and the delay
 // from a top-ten change to 100 live subscribers.
 //   CALLBREAK_BENCH_DB=postgresql://... measures on PostgreSQL instead of a
 //   temporary SQLite file.
@@ -57,7 +57,6 @@ struct Environment {
         backendserver::HttpSettings settings;
         settings.host = "127.0.0.1";
         settings.port = 0;
-        settings.threads = 256;
         std::string error;
         if (!service->start(settings, error)) {
             fprintf(stderr, "bench: %s\n", error.c_str());
@@ -109,7 +108,7 @@ void BM_LeaderboardQueryOverHttp(benchmark::State& state)
 }
 BENCHMARK(BM_LeaderboardQueryOverHttp)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Each of the 32 threads is one player saving its whole profile repeatedly.
+// Each of the 64 threads is one player saving its whole profile repeatedly.
 void BM_ProfileSavesOverHttp(benchmark::State& state)
 {
     auto& env = environment();
@@ -132,7 +131,7 @@ void BM_ProfileSavesOverHttp(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ProfileSavesOverHttp)->Threads(32)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ProfileSavesOverHttp)->Threads(64)->UseRealTime()->MinTime(3.0);
 
 // 100 subscribers; each iteration writes a new leader and waits until every
 // subscriber has seen it.
