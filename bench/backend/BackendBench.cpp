@@ -1,6 +1,6 @@
 // Backend service figures with 100,000 stored profiles: the leaderboard
-// query, profile saves through HTTP from 64 concurrent clients, and the delay
-// from a top-ten change to 100 live subscribers.
+// query, profile saves from 64 concurrent clients (through HTTP and straight
+// to storage), and the delay from a top-ten change to 100 live subscribers.
 //   CALLBREAK_BENCH_DB=postgresql://... measures on PostgreSQL instead of a
 //   temporary SQLite file.
 #include <benchmark/benchmark.h>
@@ -46,7 +46,10 @@ struct Environment {
             fprintf(stderr, "bench: %s\n", status.message.c_str());
             std::exit(1);
         }
-        for (int i = 0; i < storedProfiles; ++i) {
+        // A database filled by an earlier run is used as it is (on
+        // PostgreSQL with fsync on, filling takes a commit a profile).
+        auto last = store->profile("p" + std::to_string(storedProfiles - 1));
+        for (int i = 0; i < storedProfiles && !(last.ok() && last.value); ++i) {
             std::string uid = "p" + std::to_string(i);
             int xp = (i * 7919) % 50'000; // spread, with ties
             store->putProfile(uid, nlohmann::json{{"name", uid}, {"xp", xp}, {"avatarId", i % 8}}.dump(), xp);
@@ -132,6 +135,25 @@ void BM_ProfileSavesOverHttp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProfileSavesOverHttp)->Threads(64)->UseRealTime()->MinTime(3.0);
+
+// Each of the 64 threads saves a profile of its own repeatedly, straight to
+// storage: what group commit changes, without HTTP.
+void BM_ProfileSavesInStorage(benchmark::State& state)
+{
+    auto& env = environment();
+    const std::string uid = "saver-" + std::to_string(state.thread_index());
+    int xp = 0;
+    for (auto _ : state) {
+        ++xp;
+        auto status = env.store->putProfile(uid, R"({"name":"S","xp":)" + std::to_string(xp % 1000) + "}", xp % 1000);
+        if (!status.ok()) {
+            state.SkipWithError(("save failed: " + status.message).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProfileSavesInStorage)->Threads(64)->UseRealTime()->MinTime(3.0);
 
 // 100 subscribers; each iteration writes a new leader and waits until every
 // subscriber has seen it.
