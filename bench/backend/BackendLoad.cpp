@@ -13,8 +13,8 @@
 //     the latency of R requests from one client alone, then again while N
 //     other connections stay open and idle after a request each.
 //
-// One thread carries every connection of the tool, so that its own work
-// stays small next to the server's.
+// A few threads (--client-threads, 4) carry every connection of the tool,
+// so that its own work stays small next to the server's.
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -58,6 +58,7 @@ struct Options {
     int connections = 5'000;
     int requests = 2'000;
     int pid = 0;
+    int clientThreads = 4;
 };
 
 std::optional<Options> parse(int argc, char** argv)
@@ -71,7 +72,7 @@ std::optional<Options> parse(int argc, char** argv)
     std::map<std::string, int*> flags{{"--port", &options.port},        {"--write-port", &options.writePort},
                                       {"--streams", &options.streams},  {"--changes", &options.changes},
                                       {"--connections", &options.connections}, {"--requests", &options.requests},
-                                      {"--pid", &options.pid}};
+                                      {"--pid", &options.pid}, {"--client-threads", &options.clientThreads}};
     for (int i = 2; i + 1 < argc; i += 2) {
         auto flag = flags.find(argv[i]);
         if (flag == flags.end())
@@ -179,47 +180,61 @@ void printLatencies(const char* what, const std::vector<double>& milliseconds)
                 percentile(milliseconds, 0.99), percentile(milliseconds, 1.0), milliseconds.size());
 }
 
-// Many open connections on one thread. Each one reads into the same buffer
-// when the socket says it has bytes, so an open connection costs the tool
-// little more than its descriptor.
+// Many open connections on a few threads (lanes). Each connection reads
+// into its lane's buffer when the socket says it has bytes, so an open
+// connection costs the tool little more than its descriptor.
 class Connections {
 public:
-    explicit Connections(int port) : endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)) {}
+    Connections(int port, int laneCount)
+        : endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
+          lanes(static_cast<std::size_t>(std::max(laneCount, 1)))
+    {
+    }
     ~Connections() { stop(); }
 
     // Connects and sends `request`; `onBytes` sees what arrives, on the
-    // tool's I/O thread.
+    // connection's lane.
     void open(std::string request, std::function<void(std::string_view)> onBytes)
     {
-        auto connection = std::make_shared<Connection>(io);
+        Lane& lane = lanes[all.size() % lanes.size()];
+        auto connection = std::make_shared<Connection>(lane);
         connection->socket.connect(endpoint);
         asio::write(connection->socket, asio::buffer(request));
         connection->socket.non_blocking(true);
         connection->onBytes = std::move(onBytes);
         all.push_back(connection);
-        asio::post(io, [this, connection] { waitForBytes(connection); });
+        asio::post(lane.io, [this, connection] { waitForBytes(connection); });
     }
 
     void run()
     {
-        thread = std::thread([this] {
-            auto work = asio::make_work_guard(io);
-            io.run();
-        });
+        for (Lane& lane : lanes)
+            lane.thread = std::thread([&lane] {
+                auto work = asio::make_work_guard(lane.io);
+                lane.io.run();
+            });
     }
 
     void stop()
     {
-        io.stop();
-        if (thread.joinable())
-            thread.join();
+        for (Lane& lane : lanes) {
+            lane.io.stop();
+            if (lane.thread.joinable())
+                lane.thread.join();
+        }
     }
 
     int closedCount() const { return closed.load(); }
 
 private:
+    struct Lane {
+        asio::io_context io;
+        std::array<char, 64 * 1024> buffer{};
+        std::thread thread;
+    };
     struct Connection {
-        explicit Connection(asio::io_context& io) : socket(io) {}
+        explicit Connection(Lane& home) : lane(home), socket(home.io) {}
+        Lane& lane;
         tcp::socket socket;
         std::function<void(std::string_view)> onBytes;
     };
@@ -229,6 +244,7 @@ private:
         connection->socket.async_wait(tcp::socket::wait_read, [this, connection](const boost::system::error_code& error) {
             if (error)
                 return;
+            auto& buffer = connection->lane.buffer;
             boost::system::error_code readError;
             std::size_t size = connection->socket.read_some(asio::buffer(buffer), readError);
             if (readError == asio::error::would_block)
@@ -242,11 +258,9 @@ private:
         });
     }
 
-    asio::io_context io;
     tcp::endpoint endpoint;
+    std::vector<Lane> lanes;
     std::vector<std::shared_ptr<Connection>> all;
-    std::array<char, 64 * 1024> buffer{};
-    std::thread thread;
     std::atomic<int> closed{0};
 };
 
@@ -294,7 +308,7 @@ int measureStreams(const Options& options)
 
     const auto before = processFigures(options.pid);
     printFigures("before the streams", before);
-    Connections connections(options.port);
+    Connections connections(options.port, options.clientThreads);
     connections.run();
     const auto openingStart = Clock::now();
     for (int i = 0; i < options.streams; ++i) {
@@ -385,7 +399,7 @@ int measureIdle(const Options& options)
     Client client(options.port);
     printLatencies("requests alone", requestLatencies(client, options.requests));
     printFigures("before the idle connections", processFigures(options.pid));
-    Connections connections(options.port);
+    Connections connections(options.port, options.clientThreads);
     connections.run();
     std::mutex mutex;
     std::condition_variable progress;
@@ -415,7 +429,8 @@ int main(int argc, char** argv)
     auto options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: backend_load streams --port P [--write-port Q] [--streams N] [--changes K] [--pid PID]\n"
-                             "       backend_load idle --port P [--connections N] [--requests R] [--pid PID]\n");
+                             "       backend_load idle --port P [--connections N] [--requests R] [--pid PID]\n"
+                             "  either with --client-threads T (4)\n");
         return 2;
     }
     raiseDescriptorLimit();
