@@ -5,22 +5,14 @@
 #include "account/Chips.h"
 #include "base/Log.h"
 #include "engine/Node.h"
+#include "engine/WidgetSetters.h"
 
 namespace Callbreak {
 
 namespace {
 
-void setShown(const engine::NodeRef& node, bool shown)
-{
-    if (engine::Node* target = node.get())
-        target->setActive(shown);
-}
-
-void setText(const engine::NodeRef& node, const std::string& text)
-{
-    if (engine::Node* target = node.get(); target && target->text)
-        target->text->text = text;
-}
+using engine::setShown;
+using engine::setText;
 
 void setHighlight(const engine::NodeRef& node, bool enabled)
 {

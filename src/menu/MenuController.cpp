@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
+#include "engine/WidgetSetters.h"
 #include "menu/AudioController.h"
 #include "menu/MenuAds.h"
 #include "menu/OnlinePlay.h"
@@ -18,22 +19,13 @@ namespace Callbreak {
 
 namespace {
 
-void setShown(const engine::NodeRef& node, bool shown)
-{
-    if (engine::Node* target = node.get())
-        target->setActive(shown);
-}
+using engine::setShown;
+using engine::setText;
 
 bool shown(const engine::NodeRef& node)
 {
     engine::Node* target = node.get();
     return target != nullptr && target->activeSelf();
-}
-
-void setText(const engine::NodeRef& node, const std::string& text)
-{
-    if (engine::Node* target = node.get(); target && target->text)
-        target->text->text = text;
 }
 
 void setSprite(const engine::NodeRef& node, engine::SpritePtr sprite)

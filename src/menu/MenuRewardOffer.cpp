@@ -6,6 +6,7 @@
 #include "account/Chips.h"
 #include "account/RemoteDefaults.h"
 #include "engine/Engine.h"
+#include "engine/WidgetSetters.h"
 #include "menu/AudioController.h"
 #include "menu/MenuAds.h"
 
@@ -13,17 +14,8 @@ namespace Callbreak {
 
 namespace {
 
-void setShown(const engine::NodeRef& node, bool shown)
-{
-    if (engine::Node* target = node.get())
-        target->setActive(shown);
-}
-
-void setText(const engine::NodeRef& node, const std::string& text)
-{
-    if (engine::Node* target = node.get(); target && target->text)
-        target->text->text = text;
-}
+using engine::setShown;
+using engine::setText;
 
 int freeCoins() { return static_cast<int>(AuthController::instance->auth->getLong(freeCoinsKey)); }
 
