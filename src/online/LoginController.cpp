@@ -65,7 +65,7 @@ void LoginController::keepAlive()
 
 void LoginController::OnLoginButtonClick(int Lobbyid)
 {
-    if (account == nullptr)
+    if (!loginEnabled || account == nullptr)
         return;
     if (account->user().chips < CheckEntryFee(Lobbyid)) {
         if (coinPopUp)
@@ -80,6 +80,8 @@ void LoginController::OnLoginButtonClick(int Lobbyid)
 
 void LoginController::OnBrowseRoomsClick()
 {
+    if (!loginEnabled)
+        return;
     browsingRooms = true;
     connect();
 }
@@ -157,6 +159,7 @@ void LoginController::Disconnect()
 
 void LoginController::enableLoginUI(bool enable)
 {
+    loginEnabled = enable;
     if (loginButton && loginButton->button)
         loginButton->button->interactable = enable;
 }

@@ -68,6 +68,12 @@ public:
     std::vector<std::string> EnteredPlayerList;
 
     // --- Menu actions -------------------------------------------------------
+    // The online presses below (a table, "Browse rooms", the friends
+    // panel's create and join) do nothing while a connection attempt or a
+    // room join is under way, from the press until reset() ends it: the
+    // menu has no one login button to lock, and a second press would open a
+    // second connection.
+    //
     // Table `Lobbyid` 0 to 3, or 100 for a private room: the entry-fee gate,
     // then a connection attempt.
     void OnLoginButtonClick(int Lobbyid);
@@ -89,8 +95,11 @@ public:
     // As the application's quit: leaves a private room and disconnects.
     void Disconnect();
 
+    // The login button interactable or not, and with it whether the online
+    // presses start anything.
     void enableLoginUI(bool enable);
-    // Removes every handler from the client; the login button usable again.
+    // Removes every handler from the client; the login button usable again
+    // and the online presses with it.
     void reset();
     void login();
 
@@ -149,6 +158,8 @@ private:
 
     // The waiting alert stands and its room has not opened: seconds left.
     std::optional<float> roomWait;
+    // False from an online press until the attempt ends (enableLoginUI).
+    bool loginEnabled = true;
 
     // The error line for the next menu scene: a failed connection reloads
     // the scene, and its new controller shows it.

@@ -21,6 +21,8 @@ constexpr const char* joinErrorMessage = "Failed to join the room, please check 
 
 void LoginController::OnRoomCreateClick()
 {
+    if (!loginEnabled)
+        return;
     creatingRoom = true;
     alert("Get ready to invite friends", "Hold on tight while you room is getting cooked...", false);
     waitForRoom();
@@ -29,6 +31,8 @@ void LoginController::OnRoomCreateClick()
 
 void LoginController::OnRoomJoinClick()
 {
+    if (!loginEnabled)
+        return;
     creatingRoom = false;
     // A code that names no room id is refused here rather than after a
     // connection and a login.

@@ -67,6 +67,82 @@ TEST_F(LoginControllerTest, TheEntryFeeGateLetsInExactlyTheFeeAndPrivateRoomsAlw
     }
 }
 
+TEST_F(LoginControllerTest, AnOnlinePressWhileAnAttemptIsUnderWayDoesNothing)
+{
+    struct Case {
+        const char* second;
+        std::function<void(LoginController&)> press;
+    };
+    const Case cases[] = {
+        {"the same table", [](LoginController& c) { c.OnLoginButtonClick(0); }},
+        {"another table", [](LoginController& c) { c.OnLoginButtonClick(1); }},
+        {"create a room", [](LoginController& c) { c.OnRoomCreateClick(); }},
+        {"join a room", [](LoginController& c) { c.OnRoomJoinClick(); }},
+        {"browse rooms", [](LoginController& c) { c.OnBrowseRoomsClick(); }},
+    };
+    startServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        account = RecordingAccount{};
+        menu = RecordingMenu{};
+        signInPlayer(3000);
+        loadMenu();
+        frames(1);
+        room().joinRoomCodeText->inputField->setText("77");
+        login().OnLoginButtonClick(0);
+        const auto first = login().client;
+        ASSERT_NE(first, nullptr);
+        c.press(login());
+        EXPECT_EQ(login().client, first);
+        EXPECT_EQ(menu.clicks, 1);
+        EXPECT_TRUE(menu.alerts.empty());
+        EXPECT_EQ(account.count("Room_Select"), 1);
+        EXPECT_EQ(Settings::roomType, 0);
+        EXPECT_FALSE(login().browsingRooms);
+        // The first attempt goes on to its table as if alone.
+        ASSERT_TRUE(pumpUntil([&] { return inTable(); }));
+        EXPECT_EQ(account.savedChips, std::vector<int>{2750});
+        ConnectionHolder::SetConnection(engine, nullptr);
+    }
+}
+
+TEST_F(LoginControllerTest, APressAfterAnAttemptFailedStartsANewOne)
+{
+    struct Case {
+        const char* failure;
+        const char* token; // the player's own session token when empty
+        const char* joinCode; // joins this private room when set, else table 0
+    };
+    const Case cases[] = {
+        {"login refused", "not the session", nullptr},
+        {"room join refused", "", "987654"},
+    };
+    startServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        account = RecordingAccount{};
+        menu = RecordingMenu{};
+        signInPlayer(300);
+        if (*c.token != '\0')
+            account.token = c.token;
+        loadMenu();
+        frames(1);
+        if (c.joinCode != nullptr) {
+            room().joinRoomCodeText->inputField->setText(c.joinCode);
+            login().OnRoomJoinClick();
+        } else {
+            login().OnLoginButtonClick(0);
+        }
+        const auto first = login().client;
+        ASSERT_TRUE(pumpUntil([&] { return widget("LoginButton").button->interactable; }));
+        login().OnLoginButtonClick(0);
+        EXPECT_NE(login().client, first);
+        EXPECT_EQ(menu.clicks, 2);
+        EXPECT_FALSE(widget("LoginButton").button->interactable);
+        ConnectionHolder::SetConnection(engine, nullptr);
+    }
+}
+
 TEST_F(LoginControllerTest, ThePopupClosesWithItsErrorLineClearedAndAnInterstitial)
 {
     startServer();

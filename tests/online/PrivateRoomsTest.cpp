@@ -69,6 +69,7 @@ TEST_F(PrivateRoomsTest, CreatingAndJoiningShowTheirWaitingAlertsWithoutAClose)
     EXPECT_EQ(Settings::roomType, 100);
     EXPECT_EQ(account.events.at(0), (std::pair<std::string, nlohmann::json>{"Room_Select", {{"id", 100}}}));
 
+    login().reset(); // the creating attempt ends; a join may start
     room().joinRoomCodeText->inputField->setText("77");
     login().OnRoomJoinClick();
     EXPECT_FALSE(login().creatingRoom);
