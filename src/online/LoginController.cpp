@@ -93,13 +93,7 @@ void LoginController::connect()
     enableLoginUI(false);
     Settings::isSinglePlayer = false;
 
-    net::ClientConfig config;
-    config.host = Settings::ipAddress;
-    config.port = static_cast<std::uint16_t>(Settings::port);
-    config.zone = Settings::zone;
-    config.debug = false;
-    config.useTunnelFallback = true;
-    config.httpPort = static_cast<std::uint16_t>(Settings::httpPort);
+    net::ClientConfig config = Settings::connectionConfig();
     config.tlsCaFile = trustedCertificate;
 
     client = std::make_shared<net::Client>();
@@ -109,22 +103,29 @@ void LoginController::connect()
 
 void LoginController::addHandlers(net::Client& target)
 {
-    auto bind = [this](void (LoginController::*handler)(const net::Event&)) {
-        return [this, handler](const net::Event& event) { (this->*handler)(event); };
+    using Handler = void (LoginController::*)(const net::Event&);
+    struct Registration {
+        EventKind kind;
+        Handler handler;
     };
-    target.AddEventListener(EventKind::Connection, bind(&LoginController::OnConnection));
-    target.AddEventListener(EventKind::ConnectionLost, bind(&LoginController::OnConnectionLost));
-    target.AddEventListener(EventKind::ExtensionResponse, bind(&LoginController::OnExtensionResponse));
-    target.AddEventListener(EventKind::CryptoInit, bind(&LoginController::OnCryptoInit));
-    target.AddEventListener(EventKind::Login, bind(&LoginController::OnLogin));
-    target.AddEventListener(EventKind::RoomJoin, bind(&LoginController::OnRoomJoin));
-    target.AddEventListener(EventKind::RoomJoinError, bind(&LoginController::OnRoomJoinError));
-    target.AddEventListener(EventKind::LoginError, bind(&LoginController::OnLoginError));
-    target.AddEventListener(EventKind::SocketError, bind(&LoginController::OnSocketError));
-    target.AddEventListener(EventKind::RoomAdd, bind(&LoginController::OnRoomCreate));
-    target.AddEventListener(EventKind::RoomCreationError, bind(&LoginController::FriendsRoomCreateError));
-    target.AddEventListener(EventKind::UserEnterRoom, bind(&LoginController::OnUserEnterRoom));
-    target.AddEventListener(EventKind::UserExitRoom, bind(&LoginController::OnUserExitRoom));
+    static constexpr Registration registrations[] = {
+        {EventKind::Connection, &LoginController::OnConnection},
+        {EventKind::ConnectionLost, &LoginController::OnConnectionLost},
+        {EventKind::ExtensionResponse, &LoginController::OnExtensionResponse},
+        {EventKind::CryptoInit, &LoginController::OnCryptoInit},
+        {EventKind::Login, &LoginController::OnLogin},
+        {EventKind::RoomJoin, &LoginController::OnRoomJoin},
+        {EventKind::RoomJoinError, &LoginController::OnRoomJoinError},
+        {EventKind::LoginError, &LoginController::OnLoginError},
+        {EventKind::SocketError, &LoginController::OnSocketError},
+        {EventKind::RoomAdd, &LoginController::OnRoomCreate},
+        {EventKind::RoomCreationError, &LoginController::FriendsRoomCreateError},
+        {EventKind::UserEnterRoom, &LoginController::OnUserEnterRoom},
+        {EventKind::UserExitRoom, &LoginController::OnUserExitRoom},
+    };
+    for (const Registration& registration : registrations)
+        target.AddEventListener(registration.kind,
+                                [this, handler = registration.handler](const net::Event& event) { (this->*handler)(event); });
 }
 
 void LoginController::OnSinglePlay()

@@ -17,6 +17,20 @@ namespace Callbreak {
 namespace {
 constexpr const char* joinErrorTitle = "Room Join Error";
 constexpr const char* joinErrorMessage = "Failed to join the room, please check the room code and try again";
+
+// The player's name, picture address and avatar number under the keys a
+// room message names them by; empty without an account.
+net::ParamObject profileParams(OnlineAccount* account, const char* nameKey, const char* urlKey, const char* avatarKey)
+{
+    net::ParamObject params;
+    if (account != nullptr) {
+        const User& user = account->user();
+        params.PutUtfString(nameKey, user.name);
+        params.PutUtfString(urlKey, user.avatarUrl);
+        params.PutInt(avatarKey, user.avatarId);
+    }
+    return params;
+}
 } // namespace
 
 void LoginController::OnRoomCreateClick()
@@ -89,14 +103,8 @@ void LoginController::OnRoomJoinError(const net::Event&)
 void LoginController::privateRoomEntered()
 {
     Settings::isPrivateRoom = true;
-    net::ParamObject entered;
-    if (account != nullptr) {
-        const User& user = account->user();
-        entered.PutUtfString("enteredPlayerUserName", user.name);
-        entered.PutUtfString("enteredPlayerAvatarUrl", user.avatarUrl);
-        entered.PutInt("enteredPlayerAvatarId", user.avatarId);
-    }
-    sendToRoom("privateRoomJoinHandler", entered);
+    sendToRoom("privateRoomJoinHandler",
+               profileParams(account, "enteredPlayerUserName", "enteredPlayerAvatarUrl", "enteredPlayerAvatarId"));
     const auto room = client->LastJoinedRoom();
     if (friendsRoom != nullptr && room)
         friendsRoom->OpenFriendsRoomPanel(room->id);
@@ -202,14 +210,7 @@ void LoginController::OnUserExitRoom(const net::Event& event)
 
 void LoginController::privatePlayerReady()
 {
-    net::ParamObject ready;
-    if (account != nullptr) {
-        const User& user = account->user();
-        ready.PutUtfString("name", user.name);
-        ready.PutUtfString("url", user.avatarUrl);
-        ready.PutInt("avatarId", user.avatarId);
-    }
-    sendToRoom("privatePlayerReady", ready);
+    sendToRoom("privatePlayerReady", profileParams(account, "name", "url", "avatarId"));
 }
 
 void LoginController::startPrivateGame()

@@ -13,6 +13,18 @@ Settings& Settings::Instance(engine::Engine& engine)
     return *instance;
 }
 
+net::ClientConfig Settings::connectionConfig()
+{
+    net::ClientConfig config;
+    config.host = ipAddress;
+    config.port = static_cast<std::uint16_t>(port);
+    config.zone = zone;
+    config.debug = false;
+    config.useTunnelFallback = true;
+    config.httpPort = static_cast<std::uint16_t>(httpPort);
+    return config;
+}
+
 void Settings::onCreate()
 {
     if (instance != nullptr && instance != this) {

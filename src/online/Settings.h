@@ -12,6 +12,7 @@
 
 #include "engine/Controller.h"
 #include "engine/Math.h"
+#include "net/Client.h"
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,12 @@ public:
     static inline std::int32_t escMessagePosition = 0;
 
     static constexpr std::int32_t privateRoomType = 100;
+
+    // The game-server connection these settings name, for the menu's
+    // attempts and the table's reconnection alike: `ipAddress`:`port` in
+    // `zone`, frame logging off, falling back to the tunnel on `httpPort`
+    // when the game port cannot be reached.
+    static net::ClientConfig connectionConfig();
 
     // The live settings object; creates a top-level scene object "Settings"
     // carrying one when there is none.

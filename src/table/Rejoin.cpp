@@ -50,17 +50,10 @@ void CallbreakController::ServerConnect()
 {
     rejoinBtn->setActive(false);
     quitBtn->setActive(false);
-    net::ClientConfig config;
-    config.host = Settings::ipAddress;
-    config.port = static_cast<std::uint16_t>(Settings::port);
-    config.zone = Settings::zone;
-    config.debug = false;
-    config.useTunnelFallback = true;
-    config.httpPort = static_cast<std::uint16_t>(Settings::httpPort);
     base::Log::write("port ", Settings::port);
     connection = std::make_shared<net::Client>();
     subscribe(*connection, true);
-    connection->Connect(config);
+    connection->Connect(Settings::connectionConfig());
 }
 
 void CallbreakController::OnConnection(const net::Event& event)
