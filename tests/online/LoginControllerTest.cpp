@@ -22,6 +22,31 @@ protected:
         EXPECT_TRUE(joined && joined->room);
         return joined && joined->room ? joined->room->id : -1;
     }
+    // The menu's player has joined another player's private room and sits
+    // in its waiting room; the owner is returned.
+    std::unique_ptr<gameserver::testing::TestClient> inOthersPrivateRoom()
+    {
+        startServer();
+        auto owner = otherPlayer();
+        const auto code = roomOf(*owner, "12ow_100");
+        signInPlayer(0);
+        loadMenu();
+        frames(1);
+        room().joinRoomCodeText->inputField->setText(std::to_string(code));
+        login().OnRoomJoinClick();
+        EXPECT_TRUE(pumpUntil([&] { return Settings::isPrivateRoom; }));
+        return owner;
+    }
+    // The menu afresh for the next case: new recording stand-ins, the
+    // player signed in with `chips`.
+    void freshMenu(int chips)
+    {
+        account = RecordingAccount{};
+        menu = RecordingMenu{};
+        signInPlayer(chips);
+        loadMenu();
+        frames(1);
+    }
     // Waits until the menu's own client is logged in.
     bool loggedIn()
     {
@@ -44,11 +69,7 @@ TEST_F(LoginControllerTest, TheEntryFeeGateLetsInExactlyTheFeeAndPrivateRoomsAlw
     startServer();
     for (const Case& c : cases) {
         SCOPED_TRACE("chips " + std::to_string(c.chips) + " table " + std::to_string(c.table));
-        account = RecordingAccount{};
-        menu = RecordingMenu{};
-        signInPlayer(c.chips);
-        loadMenu();
-        frames(1);
+        freshMenu(c.chips);
         login().OnLoginButtonClick(c.table);
         EXPECT_EQ(widget("CoinPopUp").activeSelf(), !c.connects);
         EXPECT_EQ(login().client != nullptr, c.connects);
@@ -83,11 +104,7 @@ TEST_F(LoginControllerTest, AnOnlinePressWhileAnAttemptIsUnderWayDoesNothing)
     startServer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
-        account = RecordingAccount{};
-        menu = RecordingMenu{};
-        signInPlayer(3000);
-        loadMenu();
-        frames(1);
+        freshMenu(3000);
         room().joinRoomCodeText->inputField->setText("77");
         login().OnLoginButtonClick(0);
         const auto first = login().client;
@@ -120,13 +137,9 @@ TEST_F(LoginControllerTest, APressAfterAnAttemptFailedStartsANewOne)
     startServer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
-        account = RecordingAccount{};
-        menu = RecordingMenu{};
-        signInPlayer(300);
+        freshMenu(300);
         if (*c.token != '\0')
             account.token = c.token;
-        loadMenu();
-        frames(1);
         if (c.joinCode != nullptr) {
             room().joinRoomCodeText->inputField->setText(c.joinCode);
             login().OnRoomJoinClick();
@@ -382,15 +395,8 @@ TEST_F(LoginControllerTest, TheServerRemovesAnIdlePlayerAndTheMenuSaysSo)
 
 TEST_F(LoginControllerTest, TheKeepAliveGoesOutEverySixSecondsOnlyInAPrivateRoom)
 {
-    startServer();
-    auto owner = otherPlayer();
-    const auto code = roomOf(*owner, "12ow_100");
-    signInPlayer(0);
-    loadMenu();
-    frames(1);
-    room().joinRoomCodeText->inputField->setText(std::to_string(code));
-    login().OnRoomJoinClick();
-    ASSERT_TRUE(pumpUntil([&] { return Settings::isPrivateRoom; }));
+    auto owner = inOthersPrivateRoom();
+    ASSERT_TRUE(Settings::isPrivateRoom);
     auto keepAlives = [&] {
         owner->pumpBriefly();
         return std::count_if(owner->events.begin(), owner->events.end(), [](const net::Event& e) {
@@ -407,15 +413,8 @@ TEST_F(LoginControllerTest, TheKeepAliveGoesOutEverySixSecondsOnlyInAPrivateRoom
 
 TEST_F(LoginControllerTest, QuittingInAPrivateRoomLeavesItThenDisconnects)
 {
-    startServer();
-    auto owner = otherPlayer();
-    const auto code = roomOf(*owner, "12ow_100");
-    signInPlayer(0);
-    loadMenu();
-    frames(1);
-    room().joinRoomCodeText->inputField->setText(std::to_string(code));
-    login().OnRoomJoinClick();
-    ASSERT_TRUE(pumpUntil([&] { return Settings::isPrivateRoom; }));
+    auto owner = inOthersPrivateRoom();
+    ASSERT_TRUE(Settings::isPrivateRoom);
     const std::string me = login().client->MySelf()->name;
     login().Disconnect();
     EXPECT_FALSE(Settings::isPrivateRoom);

@@ -4,6 +4,8 @@
 // the room's messages arrive.
 #include "OnlineFixture.h"
 
+#include <variant>
+
 namespace Callbreak::testing {
 namespace {
 
@@ -31,29 +33,37 @@ protected:
         event.params.PutParamObject("params", params);
         login().OnExtensionResponse(event);
     }
-    static net::ParamObject joined(const std::string& name, int seat, const std::string& owner, int avatar = 2)
+    // A message's parameters, key by key.
+    using Value = std::variant<bool, int, std::string>;
+    static net::ParamObject params(std::initializer_list<std::pair<std::string, Value>> entries)
     {
         net::ParamObject p;
-        p.PutBool("gameAlreadyStarted", false);
-        p.PutUtfString("enteredPlayerUsername", name);
-        p.PutInt("enterPlayerAvatarId", avatar);
-        p.PutInt("playerId", seat);
-        p.PutUtfString("roomOwner", owner);
-        p.PutBool("alreadyReadyPlayerExists", false);
+        for (const auto& [key, value] : entries) {
+            if (const bool* flag = std::get_if<bool>(&value))
+                p.PutBool(key, *flag);
+            else if (const int* number = std::get_if<int>(&value))
+                p.PutInt(key, *number);
+            else
+                p.PutUtfString(key, std::get<std::string>(value));
+        }
         return p;
+    }
+    static net::ParamObject joined(const std::string& name, int seat, const std::string& owner, int avatar = 2)
+    {
+        return params({{"gameAlreadyStarted", false}, {"enteredPlayerUsername", name}, {"enterPlayerAvatarId", avatar},
+                       {"playerId", seat}, {"roomOwner", owner}, {"alreadyReadyPlayerExists", false}});
     }
     static net::ParamObject left(const std::string& name, const std::string& loginName, int seat, bool ownerLeft,
                                  const std::string& newOwner = "", bool gameStarted = false)
     {
-        net::ParamObject p;
-        p.PutUtfString("leftPlayerName", name);
-        p.PutUtfString("leftPlayerLoginName", loginName);
-        p.PutInt("leftPlayerIndex", seat);
-        p.PutBool("roomOwnerLeft", ownerLeft);
-        p.PutUtfString("changedOwner", newOwner);
-        p.PutBool("gameStarted", gameStarted);
-        return p;
+        return params({{"leftPlayerName", name}, {"leftPlayerLoginName", loginName}, {"leftPlayerIndex", seat},
+                       {"roomOwnerLeft", ownerLeft}, {"changedOwner", newOwner}, {"gameStarted", gameStarted}});
     }
+    static net::ParamObject ready(const std::string& name, int seat)
+    {
+        return params({{"readyUserName", name}, {"readyPlayerId", seat}});
+    }
+    static net::ParamObject startAnswer(bool allReady) { return params({{"allPlayersAreReady", allReady}}); }
     bool startShown() { return widget("StartButton").activeSelf(); }
 };
 
@@ -191,9 +201,7 @@ TEST_F(PrivateRoomsTest, ReadyMarksAppearOnceAndTheOwnReadyStopsThePulse)
     inWaitingRoom();
     message("privateRoomJoined", joined("Me", 0, "x"));
     message("privateRoomJoined", joined("Asha", 1, "x"));
-    net::ParamObject asha;
-    asha.PutUtfString("readyUserName", "Asha");
-    asha.PutInt("readyPlayerId", 1);
+    const net::ParamObject asha = ready("Asha", 1);
     message("privatePlayerReady", asha);
     EXPECT_TRUE(readyMarkShown(1));
     EXPECT_TRUE(widget("ReadyButton").button->interactable);
@@ -202,10 +210,7 @@ TEST_F(PrivateRoomsTest, ReadyMarksAppearOnceAndTheOwnReadyStopsThePulse)
     EXPECT_EQ(account.count("Private_Player_Ready"), 2);
     EXPECT_EQ(account.count("Private_Player_Clicked_Ready"), 2);
 
-    net::ParamObject me;
-    me.PutUtfString("readyUserName", "Me");
-    me.PutInt("readyPlayerId", 0);
-    message("privatePlayerReady", me);
+    message("privatePlayerReady", ready("Me", 0));
     EXPECT_TRUE(readyMarkShown(0));
     EXPECT_FALSE(widget("ReadyButton").button->interactable);
     EXPECT_FALSE(engine.tweens().playingCount(FriendsRoomView::readyPulseId) > 0);
@@ -222,14 +227,10 @@ TEST_F(PrivateRoomsTest, TheStartIsRefusedUntilAllAreReadyThenTheTableLoadsFree)
 {
     inWaitingRoom();
     account.profile.chips = 40;
-    net::ParamObject refused;
-    refused.PutBool("allPlayersAreReady", false);
-    message("privateRoomReady", refused);
+    message("privateRoomReady", startAnswer(false));
     EXPECT_EQ(*menu.last(), (Alert{"ALERT!!!!", "Can't start the game, some players in the room are not ready.", true}));
     EXPECT_FALSE(inTable());
-    net::ParamObject ready;
-    ready.PutBool("allPlayersAreReady", true);
-    message("privateRoomReady", ready);
+    message("privateRoomReady", startAnswer(true));
     frames(1);
     EXPECT_TRUE(inTable());
     EXPECT_EQ(account.savedChips, std::vector<int>{40});
