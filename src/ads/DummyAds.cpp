@@ -2,6 +2,7 @@
 
 #include "ads/AdTypes.h"
 #include "base/Log.h"
+#include "engine/WidgetBuilders.h"
 #include "engine/Widgets.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 namespace Orvexa {
 
 using engine::Node;
+using engine::picture;
 using engine::Vec2;
 
 namespace {
@@ -20,24 +22,11 @@ constexpr engine::Color backdrop{0.02f, 0.05f, 0.04f, 0.93f};
 constexpr engine::Color gold{1, 0.84f, 0.4f, 1};
 constexpr engine::Color buttonText{0.25f, 0.12f, 0.02f, 1};
 
-Node& picture(Node& parent, std::string name, engine::SpritePtr sprite, Vec2 size, Vec2 at)
+// A label whose text wraps at its width.
+Node& wrappedLabel(Node& parent, std::string name, std::string text, float fontSize, Vec2 at, Vec2 size)
 {
-    Node& node = parent.addChild(std::move(name));
-    node.size = size;
-    node.localPosition = {at.x, at.y, 0};
-    node.addImage().sprite = std::move(sprite);
-    return node;
-}
-
-Node& label(Node& parent, std::string name, std::string text, float fontSize, Vec2 at, Vec2 size)
-{
-    Node& node = parent.addChild(std::move(name));
-    node.size = size;
-    node.localPosition = {at.x, at.y, 0};
-    auto& part = node.addText();
-    part.text = std::move(text);
-    part.fontSize = fontSize;
-    part.wrap = true;
+    Node& node = engine::label(parent, std::move(name), std::move(text), fontSize, at, size);
+    node.text->wrap = true;
     return node;
 }
 
@@ -45,7 +34,7 @@ Node& button(Node& parent, const DummyArt& art, std::string name, std::string ca
 {
     Node& node = picture(parent, std::move(name), art.button, size, at);
     node.addButton();
-    Node& text = label(node, "Text", std::move(caption), 40, {0, 0}, size);
+    Node& text = wrappedLabel(node, "Text", std::move(caption), 40, {0, 0}, size);
     text.text->bold = true;
     text.text->color = buttonText;
     return node;
@@ -67,10 +56,10 @@ Node& screen(Node& canvas, std::string name)
 Node& card(Node& parent, const DummyArt& art, std::string name, std::string title, Vec2 size)
 {
     Node& node = picture(parent, std::move(name), art.panel, size, {0, 0});
-    Node& badge = label(node, "Badge", "AD", 30, {-size.x / 2 + 110, size.y / 2 - 70}, {80, 44});
+    Node& badge = wrappedLabel(node, "Badge", "AD", 30, {-size.x / 2 + 110, size.y / 2 - 70}, {80, 44});
     badge.text->bold = true;
     badge.text->color = gold;
-    Node& heading = label(node, "Title", std::move(title), 64, {0, size.y / 2 - 110}, {size.x - 160, 90});
+    Node& heading = wrappedLabel(node, "Title", std::move(title), 64, {0, size.y / 2 - 110}, {size.x - 160, 90});
     heading.text->bold = true;
     heading.text->color = gold;
     return node;
@@ -91,10 +80,10 @@ void buildBanner(Node& canvas, const DummyArt& art)
 {
     Node& banner = picture(canvas, "BannerAd", art.panel, dummyBannerSizes[0], {0, 0});
     picture(banner, "Chip", art.chip, {96, 96}, {0, 0});
-    Node& text = label(banner, "Text", "Callbreak: free chips every day!", 40, {0, 0}, {600, 100});
+    Node& text = wrappedLabel(banner, "Text", "Callbreak: free chips every day!", 40, {0, 0}, {600, 100});
     text.text->bold = true;
     text.text->color = gold;
-    Node& badge = label(banner, "Badge", "AD", 24, {0, 0}, {60, 34});
+    Node& badge = wrappedLabel(banner, "Badge", "AD", 24, {0, 0}, {60, 34});
     badge.text->color = gold;
     banner.setActive(false);
 }
@@ -104,8 +93,8 @@ void buildInterstitial(Node& canvas, const DummyArt& art)
     Node& panel = screen(canvas, "InterstitialAd");
     Node& content = card(panel, art, "Card", "Callbreak Pro Tables", {1240, 800});
     fan(content, art, {0, 30});
-    label(content, "Text", "Higher stakes, faster rounds. An advertisement plays here in the game on a phone.", 36,
-          {0, -210}, {1000, 110});
+    wrappedLabel(content, "Text", "Higher stakes, faster rounds. An advertisement plays here in the game on a phone.",
+                 36, {0, -210}, {1000, 110});
     button(content, art, "Close", "Close", {470, 320}, {220, 90});
 }
 
@@ -114,8 +103,8 @@ void buildReward(Node& canvas, const DummyArt& art)
     Node& panel = screen(canvas, "RewardAd");
     Node& offer = card(panel, art, "Offer", "Watch and win", {1240, 800});
     picture(offer, "Chip", art.chip, {220, 220}, {0, 60});
-    label(offer, "Text", "A video advertisement plays here. Watched to the end, it earns your free coins.", 36,
-          {0, -130}, {1000, 110});
+    wrappedLabel(offer, "Text", "A video advertisement plays here. Watched to the end, it earns your free coins.",
+                 36, {0, -130}, {1000, 110});
     button(offer, art, "Claim", "Claim coins", {0, -290}, {380, 110});
     // Child 1: leaves without the reward.
     button(panel, art, "Skip", "Skip", {760, 440}, {220, 90});
@@ -128,8 +117,8 @@ void buildAppOpen(Node& canvas, const DummyArt& art)
     felt.image->color = {1, 1, 1, 0.5f};
     Node& content = card(panel, art, "Card", "Welcome back to Callbreak", {1240, 800});
     fan(content, art, {0, 30});
-    label(content, "Text", "The start-up advertisement shows here while the game gets ready.", 36, {0, -210},
-          {1000, 110});
+    wrappedLabel(content, "Text", "The start-up advertisement shows here while the game gets ready.", 36,
+                 {0, -210}, {1000, 110});
     button(content, art, "Close", "Continue", {0, -320}, {320, 100});
 }
 

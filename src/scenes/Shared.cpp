@@ -18,26 +18,6 @@ void placeAudioController(Node& root, const SceneAssets& assets)
     controller._sfxSource = &effects.addAudioSource();
 }
 
-Node& picture(Node& parent, std::string name, SpritePtr sprite, Vec2 size, Vec2 at)
-{
-    Node& node = parent.addChild(std::move(name));
-    node.size = size;
-    node.localPosition = {at.x, at.y, 0};
-    node.addImage().sprite = std::move(sprite);
-    return node;
-}
-
-Node& label(Node& parent, std::string name, std::string text, float fontSize, Vec2 at, Vec2 size)
-{
-    Node& node = parent.addChild(std::move(name));
-    node.size = size;
-    node.localPosition = {at.x, at.y, 0};
-    auto& part = node.addText();
-    part.text = std::move(text);
-    part.fontSize = fontSize;
-    return node;
-}
-
 Node& heading(Node& parent, std::string name, std::string text, Vec2 at, float fontSize)
 {
     Node& node = label(parent, std::move(name), std::move(text), fontSize, at, {1000, 70});

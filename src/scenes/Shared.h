@@ -1,8 +1,9 @@
 // What every scene's set-up places: the whole-run controllers (the first
 // copy lives on, later ones destroy themselves) and the small pieces of
-// scene art the scenes share.
+// scene art the scenes share (with the engine's `picture` and `label`).
 #pragma once
 
+#include "engine/WidgetBuilders.h"
 #include "scenes/Scenes.h"
 
 #include <string>
@@ -17,9 +18,6 @@ namespace scenes {
 // scene, so that it has started before any other controller plays a sound.
 void placeAudioController(engine::Node& root, const SceneAssets& assets);
 
-engine::Node& picture(engine::Node& parent, std::string name, engine::SpritePtr sprite, engine::Vec2 size, engine::Vec2 at);
-engine::Node& label(engine::Node& parent, std::string name, std::string text, float fontSize, engine::Vec2 at,
-                    engine::Vec2 size = {600, 60});
 // A bold gold heading.
 engine::Node& heading(engine::Node& parent, std::string name, std::string text, engine::Vec2 at, float fontSize = 48);
 // A modal panel: a dimmed backdrop over the whole canvas that takes the

@@ -2,6 +2,7 @@
 #include "services/DialogStyle.h"
 
 #include "engine/Engine.h"
+#include "engine/WidgetBuilders.h"
 
 namespace services {
 
@@ -20,11 +21,8 @@ engine::Node& addBackdrop(Node& parent, std::string name, float dim)
 
 engine::Node& addPanel(Node& parent, const DialogStyle& style, std::string name, Vec2 size, Vec2 at)
 {
-    Node& panel = parent.addChild(std::move(name));
-    panel.size = size;
-    panel.localPosition = {at.x, at.y, 0};
-    auto& image = panel.addImage();
-    image.sprite = style.panel;
+    Node& panel = engine::picture(parent, std::move(name), style.panel, size, at);
+    auto& image = *panel.image;
     image.color = style.panelTint;
     image.raycastTarget = true;
     // A picture that lets a little through, drawn twice, hides the game.
@@ -39,27 +37,19 @@ engine::Node& addPanel(Node& parent, const DialogStyle& style, std::string name,
 engine::Node& addLabel(Node& parent, std::string name, std::string text, float fontSize, engine::Color color, Vec2 size,
                        Vec2 at, engine::TextAlignment alignment, bool bold)
 {
-    Node& label = parent.addChild(std::move(name));
-    label.size = size;
-    label.localPosition = {at.x, at.y, 0};
-    auto& part = label.addText();
-    part.text = std::move(text);
-    part.fontSize = fontSize;
+    Node& line = engine::label(parent, std::move(name), std::move(text), fontSize, at, size);
+    auto& part = *line.text;
     part.color = color;
     part.alignment = alignment;
     part.bold = bold;
-    return label;
+    return line;
 }
 
 engine::Node& addButton(Node& parent, const DialogStyle& style, std::string name, std::string caption, Vec2 size,
                         Vec2 at, bool primary)
 {
-    Node& button = parent.addChild(std::move(name));
-    button.size = size;
-    button.localPosition = {at.x, at.y, 0};
-    auto& image = button.addImage();
-    image.sprite = style.button;
-    image.color = primary ? style.accent : style.plain;
+    Node& button = engine::picture(parent, std::move(name), style.button, size, at);
+    button.image->color = primary ? style.accent : style.plain;
     button.addButton();
     addLabel(button, "Text", std::move(caption), size.y * 0.4f, primary ? engine::Color::white() : style.buttonInk, size,
              {0, 0}, engine::TextAlignment::Center, true);
@@ -69,12 +59,8 @@ engine::Node& addButton(Node& parent, const DialogStyle& style, std::string name
 engine::Node& addField(Node& parent, const DialogStyle& style, std::string name, std::string placeholder, Vec2 size,
                        Vec2 at, int characterLimit)
 {
-    Node& field = parent.addChild(std::move(name));
-    field.size = size;
-    field.localPosition = {at.x, at.y, 0};
-    auto& image = field.addImage();
-    image.sprite = style.field;
-    image.color = style.field ? engine::Color::white() : style.plain;
+    Node& field = engine::picture(parent, std::move(name), style.field, size, at);
+    field.image->color = style.field ? engine::Color::white() : style.plain;
     auto& input = field.addInputField();
     input.characterLimit = characterLimit;
     Vec2 inner{size.x - 48, size.y};
