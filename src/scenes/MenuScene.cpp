@@ -30,7 +30,7 @@ void onPress(Node& control, MenuController& menu, void (MenuController::*operati
     control.button->onClick.addListener([&menu, operation] { (menu.*operation)(); });
 }
 
-Node& page(Node& root, const SceneAssets& assets, std::string name, Vec2 contentSize)
+Node& page(Node& root, const SceneAssets& assets, std::string name, Vec2 contentSize, std::string title)
 {
     Node& panel = root.addChild(std::move(name));
     panel.size = pageSize;
@@ -38,7 +38,8 @@ Node& page(Node& root, const SceneAssets& assets, std::string name, Vec2 content
     Node& backdrop = picture(panel, "Backdrop", assets.art.felt, pageSize, {0, 0});
     backdrop.image->color = {0.55f, 0.6f, 0.55f, 1};
     backdrop.image->raycastTarget = true;
-    picture(panel, "Content", assets.art.panel, contentSize, {0, 0});
+    Node& content = picture(panel, "Content", assets.art.panel, contentSize, {0, 0});
+    heading(content, "Title", std::move(title), {0, contentSize.y / 2 - 60});
     panel.setActive(false);
     return panel;
 }

@@ -33,8 +33,10 @@ void buildAlert(engine::Node& root, const SceneAssets& assets, Callbreak::MenuCo
 
 // A full-screen panel below the header: the returned node, its first child
 // "Backdrop" (a picture over the whole page) and its second child
-// "Content" (the panel picture).
-engine::Node& page(engine::Node& root, const SceneAssets& assets, std::string name, engine::Vec2 contentSize);
+// "Content" (the panel picture), whose first child is the heading "Title"
+// showing `title` near its top.
+engine::Node& page(engine::Node& root, const SceneAssets& assets, std::string name, engine::Vec2 contentSize,
+                   std::string title);
 // A listener that calls `operation` on the menu.
 void onPress(engine::Node& control, Callbreak::MenuController& menu, void (Callbreak::MenuController::*operation)());
 

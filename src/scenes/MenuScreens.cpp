@@ -98,10 +98,9 @@ const TutorialPage tutorialPages[] = {
 
 void buildProfile(Node& root, const SceneAssets& assets, MenuController& menu)
 {
-    Node& profile = page(root, assets, "ProfilePanel", {1400, 820});
+    Node& profile = page(root, assets, "ProfilePanel", {1400, 820}, "Profile");
     menu.profilePanel = profile;
     Node& content = *profile.find("Content");
-    heading(content, "Title", "Profile", {0, 350});
 
     Node& frame = picture(content, "AvatarFrame", assets.art.ring, {250, 250}, {-420, 170});
     frame.image->color = gold;
@@ -133,10 +132,9 @@ void buildProfile(Node& root, const SceneAssets& assets, MenuController& menu)
 
 void buildProfileEditor(Node& root, const SceneAssets& assets, MenuController& menu)
 {
-    Node& editor = page(root, assets, "EditProfilePanel", {1300, 820});
+    Node& editor = page(root, assets, "EditProfilePanel", {1300, 820}, "Edit Profile");
     menu.editProfilePanel = editor;
     Node& content = *editor.find("Content");
-    heading(content, "Title", "Edit Profile", {0, 350});
 
     label(content, "NameCaption", "Your name", 32, {0, 270}, {600, 44}).text->color = paper;
     Node& field = services::addField(content, dialogStyle(assets), "NameField", "Your name", {640, 90}, {0, 200}, nameLimit);
@@ -168,10 +166,9 @@ void buildProfileEditor(Node& root, const SceneAssets& assets, MenuController& m
 
 void buildTutorial(Node& root, const SceneAssets& assets, MenuController& menu)
 {
-    Node& tutorial = page(root, assets, "TutorialPanel", {1500, 820});
+    Node& tutorial = page(root, assets, "TutorialPanel", {1500, 820}, "How to Play");
     menu.tutorialPanel = tutorial;
     Node& content = *tutorial.find("Content");
-    heading(content, "Title", "How to Play", {0, 350});
     auto& pages = tutorial.addController<TutorialPages>();
     int k = 0;
     for (const TutorialPage& entry : tutorialPages) {

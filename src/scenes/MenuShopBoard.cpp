@@ -48,10 +48,9 @@ Node& leaderboardRow(Node& list)
 void buildShop(Node& root, const SceneAssets& assets, const Services& services, MenuController& menu,
                Callbreak::IAPManager& shop)
 {
-    Node& panel = page(root, assets, "ShopPanel", {1700, 760});
+    Node& panel = page(root, assets, "ShopPanel", {1700, 760}, "Shop");
     menu.shopPanel = panel;
     Node& content = *panel.find("Content");
-    heading(content, "Title", "Shop", {0, 320});
     Node& back = control(content, assets, "Back", "Back", {680, 300}, {200, 80});
     onPress(back, menu, &MenuController::OpenMenu);
     int k = 0;
@@ -81,10 +80,9 @@ void buildShop(Node& root, const SceneAssets& assets, const Services& services, 
 
 void buildLeaderboard(Node& root, const SceneAssets& assets, MenuController& menu)
 {
-    Node& panel = page(root, assets, "LeaderboardPanel", {1300, 860});
+    Node& panel = page(root, assets, "LeaderboardPanel", {1300, 860}, "Leaderboard");
     menu.leaderboardPanel = panel;
     Node& content = *panel.find("Content");
-    heading(content, "Title", "Leaderboard", {0, 370});
     Node& back = control(content, assets, "Back", "Back", {520, 350}, {200, 80});
     onPress(back, menu, &MenuController::OpenMenu);
 
