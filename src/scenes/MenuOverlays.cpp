@@ -2,6 +2,7 @@
 // the daily reward, the free-coins offer with its pop-ups, and the alert.
 #include "account/DailyRewardSystem.h"
 #include "engine/Controller.h"
+#include "engine/WidgetSetters.h"
 #include "menu/MenuController.h"
 #include "menu/OnlinePlay.h"
 #include "menu/ScrollSnaping.h"
@@ -45,13 +46,11 @@ public:
     }
 };
 
-// A button that hides `panel`.
-void closes(Node& control, Node& panel)
+// The OK button of a pop-up, at height `y` in its box; it hides the pop-up.
+void addOk(Node& box, const SceneAssets& assets, Node& popUp, float y)
 {
-    control.button->onClick.addListener([shown = NodeRef(panel)] {
-        if (Node* target = shown.get())
-            target->setActive(false);
-    });
+    Node& ok = button(box, assets, "OK", "OK", {0, y}, {220, 86});
+    ok.button->onClick.addListener([shown = NodeRef(popUp)] { setShown(shown, false); });
 }
 
 } // namespace
@@ -182,8 +181,7 @@ void buildDailyReward(Node& root, const SceneAssets& assets, MenuController& men
     Node& amount = label(box, "Amount", "", 48, {60, 20}, {360, 70});
     amount.text->bold = true;
     amount.text->color = gold;
-    Node& ok = button(box, assets, "OK", "OK", {0, -130}, {220, 86});
-    closes(ok, popUp);
+    addOk(box, assets, popUp, -130);
     popUp.setActive(false);
     daily.rewardPopUp = popUp;
     daily.rewardTxt = amount;
@@ -228,8 +226,7 @@ void buildFreeCoins(Node& root, const SceneAssets& assets, MenuController& menu)
     heading(noneBox, "Title", "No video right now", {0, 130});
     message(noneBox, "Text", "Try again in a little while for your free", {0, 50}, {760, 50});
     menu.coinValue2 = label(noneBox, "Amount", "", 40, {0, -10}, {500, 60});
-    Node& ok = button(noneBox, assets, "OK", "OK", {0, -130}, {220, 86});
-    closes(ok, none);
+    addOk(noneBox, assets, none, -130);
     none.setActive(false);
     menu.adnotAvailable = none;
 
@@ -241,8 +238,7 @@ void buildFreeCoins(Node& root, const SceneAssets& assets, MenuController& menu)
     got.text->bold = true;
     got.text->color = gold;
     menu.rewardCoinsTxt = got;
-    Node& great = button(rewardedBox, assets, "OK", "OK", {0, -130}, {220, 86});
-    closes(great, rewarded);
+    addOk(rewardedBox, assets, rewarded, -130);
     rewarded.setActive(false);
     menu.rewardPopUp = rewarded;
 
@@ -250,8 +246,7 @@ void buildFreeCoins(Node& root, const SceneAssets& assets, MenuController& menu)
     Node& unrewardedBox = *unrewarded.find("Panel");
     heading(unrewardedBox, "Title", "No coins this time", {0, 120});
     message(unrewardedBox, "Text", "Watch the video to its end to get your free coins.", {0, 20}, {680, 100});
-    Node& fine = button(unrewardedBox, assets, "OK", "OK", {0, -120}, {220, 86});
-    closes(fine, unrewarded);
+    addOk(unrewardedBox, assets, unrewarded, -120);
     unrewarded.setActive(false);
     menu.noRewardPopUp = unrewarded;
 }
