@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,13 +72,17 @@ constexpr const char* usage =
     "  privacy page is the backend's /privacy unless given (also in settings.json\n"
     "  in the game's data folder: \"internetCheck\", \"privacyPolicy\", \"webClientId\")\n";
 
-std::optional<std::uint16_t> parsePort(std::string_view text)
+// `text` as a whole number from `low` to `high`, with nothing before or
+// after it.
+template <class Number>
+std::optional<Number> wholeNumber(std::string_view text, Number low = std::numeric_limits<Number>::min(),
+                                  Number high = std::numeric_limits<Number>::max())
 {
-    unsigned port = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)
+    Number number{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < low || number > high)
         return std::nullopt;
-    return static_cast<std::uint16_t>(port);
+    return number;
 }
 
 std::optional<Options> parse(int argc, char** argv)
@@ -90,29 +95,28 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
             return std::string_view(argv[++i]);
         };
+        // The next argument as it is, into `into`; false when there is none.
+        auto text = [&](std::string& into) {
+            auto v = value();
+            if (v)
+                into = *v;
+            return v.has_value();
+        };
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--list-scenes") {
             options.listScenes = true;
         } else if (arg == "--scene") {
-            auto v = value();
-            if (!v)
+            if (!text(options.scene))
                 return std::nullopt;
-            options.scene = *v;
         } else if (arg == "--frames") {
             auto v = value();
-            if (!v)
+            options.frames = v ? wholeNumber(*v, 0) : std::nullopt;
+            if (!options.frames)
                 return std::nullopt;
-            int count = 0;
-            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), count);
-            if (error != std::errc() || end != v->data() + v->size() || count < 0)
-                return std::nullopt;
-            options.frames = count;
         } else if (arg == "--screenshot") {
-            auto v = value();
-            if (!v)
+            if (!text(options.screenshot))
                 return std::nullopt;
-            options.screenshot = *v;
         } else if (arg == "--server") {
             auto v = value();
             if (!v || v->empty())
@@ -120,7 +124,7 @@ std::optional<Options> parse(int argc, char** argv)
             options.servers.server = std::string(*v);
         } else if (arg == "--game-port" || arg == "--http-port") {
             auto v = value();
-            auto port = v ? parsePort(*v) : std::nullopt;
+            auto port = v ? wholeNumber<std::uint16_t>(*v, 1) : std::nullopt;
             if (!port)
                 return std::nullopt;
             (arg == "--game-port" ? options.servers.gamePort : options.servers.httpPort) = port;
@@ -151,32 +155,20 @@ std::optional<Options> parse(int argc, char** argv)
             }
         } else if (arg == "--drop-at-trick") {
             auto v = value();
-            int trick = 0;
-            if (!v)
+            options.dropAtTrick = v ? wholeNumber(*v, 1, 13) : std::nullopt;
+            if (!options.dropAtTrick)
                 return std::nullopt;
-            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), trick);
-            if (error != std::errc() || end != v->data() + v->size() || trick < 1 || trick > 13)
-                return std::nullopt;
-            options.dropAtTrick = trick;
         } else if (arg == "--seed") {
             auto v = value();
-            std::uint64_t seed = 0;
-            if (!v)
+            options.seed = v ? wholeNumber<std::uint64_t>(*v) : std::nullopt;
+            if (!options.seed)
                 return std::nullopt;
-            auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), seed);
-            if (error != std::errc() || end != v->data() + v->size())
-                return std::nullopt;
-            options.seed = seed;
         } else if (arg == "--match-log") {
-            auto v = value();
-            if (!v)
+            if (!text(options.matchLog))
                 return std::nullopt;
-            options.matchLog = *v;
         } else if (arg == "--screenshot-dir") {
-            auto v = value();
-            if (!v)
+            if (!text(options.screenshotDir))
                 return std::nullopt;
-            options.screenshotDir = *v;
         } else {
             return std::nullopt;
         }
