@@ -341,6 +341,35 @@ std::unique_ptr<gameapp::DeviceServices> startScenes(engine::Engine& engine, con
     return device;
 }
 
+// The game on `backend` (headless or a window, set up or not): the scenes,
+// the advertisements and the robots start, `runFrames` runs the frames, and
+// the screenshot is taken at the end. Returns the program's exit status.
+template <class Backend, class RunFrames>
+int play(Backend& backend, const Options& options, Platform& platform, const std::filesystem::path& accountsFile,
+         RunFrames runFrames)
+{
+    if (!backend.ok()) {
+        std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
+        return 1;
+    }
+    std::optional<TableRun> table = prepareTable(options);
+    if (!table)
+        return 1;
+    scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
+    auto device = startScenes(backend.engine(), assets, platform, *table, accountsFile);
+    auto ads = scenes::makeAdsBridge(backend.engine(), assets);
+    if (!load(backend.engine(), options))
+        return 2;
+    Robots robots;
+    startRobots(robots, backend.engine(), options, [&backend](const std::string& path) { return backend.screenshot(path); });
+    runFrames();
+    if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
+        std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    return options.robot ? robotResult(robots) : 0;
+}
+
 // A folder of this run only, removed with it.
 class TemporaryFolder {
 public:
@@ -376,30 +405,13 @@ int runHeadless(const Options& options)
     if (!platform)
         return 1;
     engine::headless::HeadlessBackend backend;
-    if (!backend.ok()) {
-        std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
-        return 1;
-    }
-    std::optional<TableRun> table = prepareTable(options);
-    if (!table)
-        return 1;
-    scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    auto device = startScenes(backend.engine(), assets, *platform, *table, {});
-    auto ads = scenes::makeAdsBridge(backend.engine(), assets);
-    if (!load(backend.engine(), options))
-        return 2;
-    Robots robots;
-    startRobots(robots, backend.engine(), options, [&backend](const std::string& path) { return backend.screenshot(path); });
-    const int frames = options.frames.value_or(options.robot ? robotFrameLimit : 60);
-    if (options.robotPlan.mode == scenes::MenuRobot::Mode::solo)
-        backend.runFrames(frames);
-    else
-        runInRealTime(backend, frames);
-    if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
-        std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
-        return 1;
-    }
-    return options.robot ? robotResult(robots) : 0;
+    return play(backend, options, *platform, {}, [&] {
+        const int frames = options.frames.value_or(options.robot ? robotFrameLimit : 60);
+        if (options.robotPlan.mode == scenes::MenuRobot::Mode::solo)
+            backend.runFrames(frames);
+        else
+            runInRealTime(backend, frames);
+    });
 }
 
 int runWindow(const Options& options)
@@ -409,26 +421,8 @@ int runWindow(const Options& options)
         return 1;
     engine::Preferences preferences(engine::Preferences::defaultFile());
     engine::sdl::WindowBackend backend("Callbreak", preferences);
-    if (!backend.ok()) {
-        std::fprintf(stderr, "callbreak: %s\n", backend.error().c_str());
-        return 1;
-    }
-    std::optional<TableRun> table = prepareTable(options);
-    if (!table)
-        return 1;
-    scenes::SceneAssets assets = scenes::makeAssets(backend.fonts());
-    auto device = startScenes(backend.engine(), assets, *platform, *table, platform->dataFolder / "accounts.json");
-    auto ads = scenes::makeAdsBridge(backend.engine(), assets);
-    if (!load(backend.engine(), options))
-        return 2;
-    Robots robots;
-    startRobots(robots, backend.engine(), options, [&backend](const std::string& path) { return backend.screenshot(path); });
-    backend.run(options.frames);
-    if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
-        std::fprintf(stderr, "callbreak: cannot write %s\n", options.screenshot.c_str());
-        return 1;
-    }
-    return options.robot ? robotResult(robots) : 0;
+    return play(backend, options, *platform, platform->dataFolder / "accounts.json",
+                [&] { backend.run(options.frames); });
 }
 
 } // namespace
