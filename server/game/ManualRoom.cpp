@@ -1,5 +1,7 @@
 #include "server/game/ManualRoom.h"
 
+#include "server/game/RoomListing.h"
+
 #include <algorithm>
 
 namespace gameserver {
@@ -111,16 +113,7 @@ std::vector<const ManualRoom::Sent*> ManualRoom::sentTo(std::int32_t userId, std
 
 RoomInfo ManualRoom::room() const
 {
-    RoomInfo info;
-    info.id = roomId;
-    info.name = settings.name;
-    info.group = settings.group;
-    info.isGame = settings.isGame;
-    info.isHidden = settings.isHidden;
-    info.isPasswordProtected = !settings.password.empty();
-    info.maxUsers = settings.maxUsers;
-    info.maxSpectators = settings.maxSpectators;
-    info.userCount = static_cast<std::int32_t>(users.size());
+    RoomInfo info = roomListing(roomId, settings, users.size());
     info.users = users;
     return info;
 }

@@ -1,6 +1,7 @@
 #include "server/game/Room.h"
 
 #include "server/game/GameServer.h"
+#include "server/game/RoomListing.h"
 
 #include <algorithm>
 
@@ -47,21 +48,7 @@ void Room::remove(std::int32_t userId)
         listingBody.clear();
 }
 
-RoomInfo Room::listing() const
-{
-    RoomInfo info;
-    info.id = roomId;
-    info.name = roomSettings.name;
-    info.group = roomSettings.group;
-    info.isGame = roomSettings.isGame;
-    info.isHidden = roomSettings.isHidden;
-    info.isPasswordProtected = !roomSettings.password.empty();
-    info.maxUsers = roomSettings.maxUsers;
-    info.maxSpectators = roomSettings.maxSpectators;
-    info.userCount = static_cast<std::int32_t>(users.size());
-    info.spectatorCount = 0;
-    return info;
-}
+RoomInfo Room::listing() const { return roomListing(roomId, roomSettings, users.size()); }
 
 net::EncodedMember Room::encodedListing() const
 {
