@@ -236,7 +236,7 @@ Reply BackendCore::signInAnonymously(const std::string& authorization, const std
     return openSession(account);
 }
 
-Reply BackendCore::signInWithIdToken(const std::string& body, const std::string& clientAddress)
+std::variant<Identity, Reply> BackendCore::identityOf(const std::string& body) const
 {
     auto request = parseObject(body);
     if (auto* refused = std::get_if<Reply>(&request))
@@ -245,6 +245,15 @@ Reply BackendCore::signInWithIdToken(const std::string& body, const std::string&
     auto identity = idToken && !idToken->empty() ? verifier.verify(*idToken, now()) : std::nullopt;
     if (!identity)
         return Reply::error(401, "invalid-id-token", "the ID token is missing, badly signed or expired");
+    return *identity;
+}
+
+Reply BackendCore::signInWithIdToken(const std::string& body, const std::string& clientAddress)
+{
+    auto verified = identityOf(body);
+    const Identity* identity = std::get_if<Identity>(&verified);
+    if (identity == nullptr)
+        return std::get<Reply>(verified);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto existing = store.accountByProvider(identity->subject);
@@ -280,13 +289,10 @@ Reply BackendCore::signInWithIdToken(const std::string& body, const std::string&
 
 Reply BackendCore::link(const std::string& uid, const std::string& body)
 {
-    auto request = parseObject(body);
-    if (auto* refused = std::get_if<Reply>(&request))
-        return *refused;
-    auto idToken = textMember(std::get<nlohmann::json>(request), "idToken", maximumBodyBytes);
-    auto identity = idToken && !idToken->empty() ? verifier.verify(*idToken, now()) : std::nullopt;
-    if (!identity)
-        return Reply::error(401, "invalid-id-token", "the ID token is missing, badly signed or expired");
+    auto verified = identityOf(body);
+    const Identity* identity = std::get_if<Identity>(&verified);
+    if (identity == nullptr)
+        return std::get<Reply>(verified);
 
     auto owner = store.accountByProvider(identity->subject);
     if (!owner.ok())

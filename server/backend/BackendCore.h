@@ -95,6 +95,9 @@ public:
 
 private:
     Reply openSession(const storage::Account& account);
+    // The identity that a request body's verified `idToken` names, or the
+    // reply that refuses the request.
+    std::variant<Identity, Reply> identityOf(const std::string& body) const;
     // A 429 when `limiter` holds `key` back; nothing for loopback clients
     // unless they are limited too.
     std::optional<Reply> holdBack(RateLimiter& limiter, const std::string& key, const std::string& clientAddress,
