@@ -9,6 +9,7 @@ namespace {
 
 using gameserver::testing::LoopbackServer;
 using gameserver::testing::roomSettings;
+using gameserver::testing::seatTogether;
 using gameserver::testing::TcpRelay;
 using gameserver::testing::TestClient;
 using net::EventKind;
@@ -27,25 +28,16 @@ protected:
     void startServer(gameserver::ServerConfig config)
     {
         server = std::make_unique<LoopbackServer>(std::move(config));
-        for (const char* name : {"alice", "bob"})
-            server->verifier().allow(name, std::string("token-") + name);
+        server->allowUsers({"alice", "bob"});
     }
 
     bool logIn(TestClient& client, const std::string& name, std::uint16_t port = 0, net::ClientConfig config = {})
     {
-        return client.logIn(port ? port : server->port(), name, "token-" + name, config);
+        return server->logIn(client, name, port, config);
     }
 
     // alice creates a journal room and bob joins it; answers its id.
-    std::int32_t seatBoth(TestClient& alice, TestClient& bob)
-    {
-        alice.client.CreateRoom(roomSettings("table", 4, "Journal"));
-        auto created = alice.waitFor(EventKind::RoomJoin);
-        if (!created)
-            return 0;
-        bob.client.JoinRoom(created->room->id);
-        return bob.waitFor(EventKind::RoomJoin) ? created->room->id : 0;
-    }
+    static std::int32_t seatBoth(TestClient& alice, TestClient& bob) { return seatTogether(alice, bob, roomSettings("table", 4, "Journal")); }
 
     bool journalHas(const std::string& line)
     {

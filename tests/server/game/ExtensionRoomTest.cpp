@@ -9,27 +9,19 @@
 
 namespace {
 
+using gameserver::testing::createRoom;
 using gameserver::testing::LoopbackServer;
 using gameserver::testing::roomSettings;
+using gameserver::testing::seatTogether;
 using gameserver::testing::TestClient;
 using net::EventKind;
 
 class ExtensionRoom : public ::testing::Test {
 protected:
-    ExtensionRoom()
-    {
-        for (const char* name : {"alice", "bob", "carol", "stranger", "held"})
-            server.verifier().allow(name, std::string("token-") + name);
-    }
+    ExtensionRoom() { server.allowUsers({"alice", "bob", "carol", "stranger", "held"}); }
 
-    bool logIn(TestClient& client, const std::string& name) { return client.logIn(server.port(), name, "token-" + name); }
-
-    std::int32_t createJournalRoom(TestClient& owner, const std::string& name = "13alice_0")
-    {
-        owner.client.CreateRoom(roomSettings(name, 4, "Journal"));
-        auto joined = owner.waitFor(EventKind::RoomJoin);
-        return joined ? joined->room->id : 0;
-    }
+    static net::RoomSettings journalRoom(const std::string& name = "13alice_0") { return roomSettings(name, 4, "Journal"); }
+    std::int32_t createJournalRoom(TestClient& owner) { return createRoom(owner, journalRoom()); }
 
     std::string joinError(TestClient& client, std::int32_t roomId)
     {
@@ -54,10 +46,10 @@ protected:
 TEST_F(ExtensionRoom, AdmissionRefusesASeatsOrLeavesItToTheServer)
 {
     TestClient alice, stranger, held, bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(stranger, "stranger"));
-    ASSERT_TRUE(logIn(held, "held"));
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(stranger, "stranger"));
+    ASSERT_TRUE(server.logIn(held, "held"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     const std::int32_t roomId = createJournalRoom(alice);
 
     EXPECT_EQ(joinError(stranger, roomId), "Strangers stay out");
@@ -87,8 +79,8 @@ TEST_F(ExtensionRoom, AdmissionRefusesASeatsOrLeavesItToTheServer)
 TEST_F(ExtensionRoom, ALockedRoomLeavesTheRoomListAndComesBackUnlocked)
 {
     TestClient alice, carol;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(carol, "carol"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(carol, "carol"));
     const std::int32_t roomId = createJournalRoom(alice);
     ASSERT_TRUE(carol.waitFor(EventKind::RoomAdd));
 
@@ -98,7 +90,7 @@ TEST_F(ExtensionRoom, ALockedRoomLeavesTheRoomListAndComesBackUnlocked)
     EXPECT_EQ(removed->params.GetInt("roomId"), roomId);
     EXPECT_TRUE(carol.client.RoomList().empty());
     TestClient bob;
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     EXPECT_TRUE(bob.client.RoomList().empty()) << "a login's list leaves locked rooms out";
 
     net::ParamObject off;
@@ -113,13 +105,13 @@ TEST_F(ExtensionRoom, ALockedRoomLeavesTheRoomListAndComesBackUnlocked)
 TEST_F(ExtensionRoom, HidingTheRoomReachesItsFollowers)
 {
     TestClient alice, carol;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(carol, "carol"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(carol, "carol"));
     createJournalRoom(alice);
     ask(alice, "hide");
     ASSERT_TRUE(carol.waitUntil([&] { return carol.client.RoomList().size() == 1 && carol.client.RoomList().front().isHidden; }));
     TestClient bob;
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     ASSERT_EQ(bob.client.RoomList().size(), 1U);
     EXPECT_TRUE(bob.client.RoomList().front().isHidden);
 }
@@ -127,11 +119,10 @@ TEST_F(ExtensionRoom, HidingTheRoomReachesItsFollowers)
 TEST_F(ExtensionRoom, ClosingTakesEveryUserOutAndTheRoomGoes)
 {
     TestClient alice, bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    const std::int32_t roomId = createJournalRoom(alice);
-    bob.client.JoinRoom(roomId);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    const std::int32_t roomId = seatTogether(alice, bob, journalRoom());
+    ASSERT_NE(roomId, 0);
     alice.client.SendExtensionRequest("close", {});
     for (TestClient* client : {&alice, &bob})
         EXPECT_TRUE(client->waitUntil([&] { return !client->client.LastJoinedRoom(); }));
@@ -145,12 +136,11 @@ TEST_F(ExtensionRoom, AFaultInAnExtensionEndsOnlyItsOwnRoom)
 {
     for (const char* command : {"throw", "throwLater"}) {
         TestClient alice, bob, carol;
-        ASSERT_TRUE(logIn(alice, "alice"));
-        ASSERT_TRUE(logIn(bob, "bob"));
-        ASSERT_TRUE(logIn(carol, "carol"));
-        const std::int32_t faulty = createJournalRoom(alice, std::string("faulty-") + command);
-        bob.client.JoinRoom(faulty);
-        ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+        ASSERT_TRUE(server.logIn(alice, "alice"));
+        ASSERT_TRUE(server.logIn(bob, "bob"));
+        ASSERT_TRUE(server.logIn(carol, "carol"));
+        const std::int32_t faulty = seatTogether(alice, bob, journalRoom(std::string("faulty-") + command));
+        ASSERT_NE(faulty, 0);
         carol.client.CreateRoom(roomSettings(std::string("healthy-") + command));
         ASSERT_TRUE(carol.waitFor(EventKind::RoomJoin));
 
@@ -179,7 +169,7 @@ TEST_F(ExtensionRoom, AFaultInAnExtensionEndsOnlyItsOwnRoom)
 TEST_F(ExtensionRoom, AnExtensionThatFailsToStartRefusesTheRoom)
 {
     TestClient alice;
-    ASSERT_TRUE(logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
     alice.client.CreateRoom(roomSettings("broken", 4, "Broken"));
     auto refused = alice.waitFor(EventKind::RoomCreationError);
     ASSERT_TRUE(refused);

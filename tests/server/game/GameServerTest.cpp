@@ -4,28 +4,16 @@
 
 namespace {
 
+using gameserver::testing::createRoom;
 using gameserver::testing::LoopbackServer;
 using gameserver::testing::roomSettings;
+using gameserver::testing::seatTogether;
 using gameserver::testing::TestClient;
 using net::EventKind;
 
 class GameServerTest : public ::testing::Test {
 protected:
-    GameServerTest()
-    {
-        for (const char* name : {"alice", "bob", "carol", "dave", "erin", "frank"})
-            server.verifier().allow(name, std::string("token-") + name);
-    }
-
-    bool logIn(TestClient& client, const std::string& name) { return client.logIn(server.port(), name, "token-" + name); }
-
-    // Creates a room as `owner` and answers its id.
-    std::int32_t createRoom(TestClient& owner, const net::RoomSettings& settings)
-    {
-        owner.client.CreateRoom(settings);
-        auto joined = owner.waitFor(EventKind::RoomJoin);
-        return joined ? joined->room->id : 0;
-    }
+    GameServerTest() { server.allowUsers({"alice", "bob", "carol", "dave", "erin", "frank"}); }
 
     LoopbackServer server;
 };
@@ -33,7 +21,7 @@ protected:
 TEST_F(GameServerTest, LoginIsAcceptedWithTheUsersOwnToken)
 {
     TestClient alice;
-    ASSERT_TRUE(logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
     ASSERT_TRUE(alice.client.MySelf());
     EXPECT_EQ(alice.client.MySelf()->name, "alice");
     EXPECT_TRUE(alice.client.IsConnected());
@@ -88,7 +76,7 @@ TEST_F(GameServerTest, RequestsBeforeLoginAreRefused)
 TEST_F(GameServerTest, ASlowTokenCheckHoldsUpNobodyElse)
 {
     TestClient alice;
-    ASSERT_TRUE(logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
     alice.client.CreateRoom(roomSettings("table"));
     ASSERT_TRUE(alice.waitFor(EventKind::RoomJoin));
 
@@ -113,10 +101,10 @@ TEST_F(GameServerTest, ASlowTokenCheckHoldsUpNobodyElse)
 TEST_F(GameServerTest, SecondLoginWithTheSameNameReplacesTheFirst)
 {
     TestClient first;
-    ASSERT_TRUE(logIn(first, "alice"));
+    ASSERT_TRUE(server.logIn(first, "alice"));
     std::int32_t roomId = createRoom(first, roomSettings("table"));
     TestClient second;
-    ASSERT_TRUE(logIn(second, "alice"));
+    ASSERT_TRUE(server.logIn(second, "alice"));
     auto lost = first.waitFor(EventKind::ConnectionLost);
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->params.GetUtfString("reason"), "kick");
@@ -130,17 +118,17 @@ TEST_F(GameServerTest, SecondLoginWithTheSameNameReplacesTheFirst)
 TEST_F(GameServerTest, RoomListHoldsListedGroupsAndFollowsChanges)
 {
     TestClient alice;
-    ASSERT_TRUE(logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
     std::int32_t gameRoom = createRoom(alice, roomSettings("12alice_0"));
     net::RoomSettings unlisted = roomSettings("secret");
     unlisted.group = "staff";
     TestClient bob;
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     bob.client.CreateRoom(unlisted, true, gameRoom);
     ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
 
     TestClient carol;
-    ASSERT_TRUE(logIn(carol, "carol"));
+    ASSERT_TRUE(server.logIn(carol, "carol"));
     ASSERT_EQ(carol.client.RoomList().size(), 1u);
     const net::RoomInfo& listed = carol.client.RoomList().front();
     EXPECT_EQ(listed.id, gameRoom);
@@ -154,7 +142,7 @@ TEST_F(GameServerTest, RoomListHoldsListedGroupsAndFollowsChanges)
 
     // Added, count changed, removed: seen by carol, who sits in no game room.
     TestClient dave;
-    ASSERT_TRUE(logIn(dave, "dave"));
+    ASSERT_TRUE(server.logIn(dave, "dave"));
     net::RoomSettings locked = roomSettings("locked");
     locked.password = "pw";
     locked.isHidden = true;
@@ -166,14 +154,14 @@ TEST_F(GameServerTest, RoomListHoldsListedGroupsAndFollowsChanges)
     EXPECT_TRUE(added->room->isHidden);
 
     TestClient erin;
-    ASSERT_TRUE(logIn(erin, "erin"));
+    ASSERT_TRUE(server.logIn(erin, "erin"));
     erin.client.JoinRoom(gameRoom);
     ASSERT_TRUE(erin.waitFor(EventKind::RoomJoin));
     EXPECT_TRUE(carol.waitFor(EventKind::UserCountChange, [&](const net::Event& event) { return event.room && event.room->id == gameRoom && event.room->userCount == 2; }));
     EXPECT_EQ(carol.client.RoomList().front().userCount, 2);
     // A later login sees the count of now, not of the first list sent.
     TestClient frank;
-    ASSERT_TRUE(logIn(frank, "frank"));
+    ASSERT_TRUE(server.logIn(frank, "frank"));
     ASSERT_EQ(frank.client.RoomList().size(), 2u);
     EXPECT_EQ(frank.client.RoomList().front().userCount, 2);
 
@@ -188,8 +176,8 @@ TEST_F(GameServerTest, PlayersAtATableGetTheRoomListAfreshWhenTheyLeave)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     std::int32_t table = createRoom(alice, roomSettings("table"));
     const std::size_t seenAtTable = alice.events.size();
     std::int32_t other = createRoom(bob, roomSettings("other"));
@@ -229,8 +217,8 @@ TEST_F(GameServerTest, CreateSeatsTheCreatorAndJoinSeatsTheNext)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     std::int32_t roomId = createRoom(alice, roomSettings("table"));
     EXPECT_EQ(alice.client.MyPlayerId(roomId), 1);
 
@@ -254,9 +242,9 @@ TEST_F(GameServerTest, JoinRefusalsSayWhy)
     TestClient alice;
     TestClient bob;
     TestClient carol;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    ASSERT_TRUE(logIn(carol, "carol"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(carol, "carol"));
     std::int32_t single = createRoom(alice, roomSettings("single", 1));
     net::RoomSettings locked = roomSettings("locked");
     locked.password = "sesame";
@@ -286,7 +274,7 @@ TEST_F(GameServerTest, JoinRefusalsSayWhy)
 TEST_F(GameServerTest, CreateRefusalsSayWhy)
 {
     TestClient alice;
-    ASSERT_TRUE(logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
     createRoom(alice, roomSettings("taken"));
     struct Case {
         net::RoomSettings settings;
@@ -315,11 +303,10 @@ TEST_F(GameServerTest, CreateLeavesTheRoomToLeave)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    std::int32_t first = createRoom(alice, roomSettings("first"));
-    bob.client.JoinRoom(first);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    std::int32_t first = seatTogether(alice, bob, roomSettings("first"));
+    ASSERT_NE(first, 0);
 
     alice.client.CreateRoom(roomSettings("second"), true, first);
     auto joined = alice.waitFor(EventKind::RoomJoin);
@@ -335,11 +322,10 @@ TEST_F(GameServerTest, LeaveTellsEveryoneInTheRoomAndTheLeaver)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    std::int32_t roomId = createRoom(alice, roomSettings("table"));
-    bob.client.JoinRoom(roomId);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    std::int32_t roomId = seatTogether(alice, bob, roomSettings("table"));
+    ASSERT_NE(roomId, 0);
 
     bob.client.LeaveRoom();
     auto seenByAlice = alice.waitFor(EventKind::UserExitRoom);
@@ -361,12 +347,11 @@ TEST_F(GameServerTest, ObjectMessagesReachTheOtherUsersOfTheRoom)
     TestClient alice;
     TestClient bob;
     TestClient carol;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    ASSERT_TRUE(logIn(carol, "carol"));
-    std::int32_t roomId = createRoom(alice, roomSettings("table"));
-    bob.client.JoinRoom(roomId);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(carol, "carol"));
+    std::int32_t roomId = seatTogether(alice, bob, roomSettings("table"));
+    ASSERT_NE(roomId, 0);
     createRoom(carol, roomSettings("elsewhere"));
 
     net::ParamObject keepAlive;
@@ -392,11 +377,10 @@ TEST_F(GameServerTest, ExtensionRequestsReachTheRoomsExtensionAndItsAnswersTheir
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    std::int32_t roomId = createRoom(alice, roomSettings("table"));
-    bob.client.JoinRoom(roomId);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    std::int32_t roomId = seatTogether(alice, bob, roomSettings("table"));
+    ASSERT_NE(roomId, 0);
 
     net::ParamObject params;
     params.PutIntArray("cards", {0, 51});
@@ -419,8 +403,8 @@ TEST_F(GameServerTest, ExtensionRequestsOutsideTheSendersRoomsAreRefused)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
     std::int32_t echoRoom = createRoom(alice, roomSettings("table"));
     std::int32_t plainRoom = createRoom(bob, roomSettings("plain", 4, ""));
 
@@ -443,11 +427,10 @@ TEST_F(GameServerTest, ExtensionSeesJoinsLeavesAndRequestsWithSeats)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    std::int32_t roomId = createRoom(alice, roomSettings("journal", 4, "Journal"));
-    bob.client.JoinRoom(roomId);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    std::int32_t roomId = seatTogether(alice, bob, roomSettings("journal", 4, "Journal"));
+    ASSERT_NE(roomId, 0);
     bob.client.SendExtensionRequest("bet", {});
     bob.client.LeaveRoom();
     ASSERT_TRUE(bob.waitFor(EventKind::UserExitRoom));
@@ -459,11 +442,10 @@ TEST_F(GameServerTest, ExtensionCanKickAndRunTimers)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(logIn(alice, "alice"));
-    ASSERT_TRUE(logIn(bob, "bob"));
-    std::int32_t roomId = createRoom(alice, roomSettings("journal", 4, "Journal"));
-    bob.client.JoinRoom(roomId);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice"));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    std::int32_t roomId = seatTogether(alice, bob, roomSettings("journal", 4, "Journal"));
+    ASSERT_NE(roomId, 0);
 
     net::ParamObject delay;
     delay.PutInt("ms", 20);

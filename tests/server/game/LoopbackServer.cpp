@@ -184,6 +184,33 @@ bool TestClient::logIn(std::uint16_t port, const std::string& name, const std::s
     return waitFor(net::EventKind::Login).has_value();
 }
 
+void LoopbackServer::allowUsers(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        tokens.allow(name, std::string("token-") + name);
+}
+
+bool LoopbackServer::logIn(TestClient& client, const std::string& name, std::uint16_t otherPort, net::ClientConfig config)
+{
+    return client.logIn(otherPort != 0 ? otherPort : boundPort, name, "token-" + name, config);
+}
+
+std::int32_t createRoom(TestClient& owner, const net::RoomSettings& settings)
+{
+    owner.client.CreateRoom(settings);
+    auto joined = owner.waitFor(net::EventKind::RoomJoin);
+    return joined ? joined->room->id : 0;
+}
+
+std::int32_t seatTogether(TestClient& owner, TestClient& guest, const net::RoomSettings& settings)
+{
+    const std::int32_t roomId = createRoom(owner, settings);
+    if (roomId == 0)
+        return 0;
+    guest.client.JoinRoom(roomId);
+    return guest.waitFor(net::EventKind::RoomJoin) ? roomId : 0;
+}
+
 struct TcpRelay::Pair : std::enable_shared_from_this<Pair> {
     explicit Pair(asio::io_context& io) : inbound(io), outbound(io) {}
     asio::ip::tcp::socket inbound;

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <map>
 #include <mutex>
@@ -66,6 +67,8 @@ struct ExtensionJournal {
     bool contains(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 };
 
+class TestClient;
+
 class LoopbackServer {
 public:
     static ServerConfig testConfig();
@@ -76,6 +79,11 @@ public:
 
     std::uint16_t port() const { return boundPort; }
     FakeTokenVerifier& verifier() { return tokens; }
+    // Lets each of `names` log in with the token "token-" and its name.
+    void allowUsers(std::initializer_list<const char*> names);
+    // Logs `client` in as `name` with that token, on this server's port
+    // unless another (a relay's) is given; true when logged in.
+    bool logIn(TestClient& client, const std::string& name, std::uint16_t otherPort = 0, net::ClientConfig config = {});
     // The lines of the "Journal" extension's rooms; read with onServer().
     ExtensionJournal& journal() { return extensionJournal; }
 
@@ -122,6 +130,12 @@ private:
     std::size_t taken = 0;
     std::vector<bool> consumed;
 };
+
+// `owner` creates a room with `settings`; answers its id, 0 when refused.
+std::int32_t createRoom(TestClient& owner, const net::RoomSettings& settings);
+// `owner` creates a room with `settings` and `guest` joins it; answers its
+// id, 0 when either step failed.
+std::int32_t seatTogether(TestClient& owner, TestClient& guest, const net::RoomSettings& settings);
 
 // A self-signed certificate for 127.0.0.1 and its key, as PEM files in a
 // fresh temporary folder that goes away with the object.

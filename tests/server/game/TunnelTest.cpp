@@ -6,6 +6,7 @@ namespace {
 
 using gameserver::testing::LoopbackServer;
 using gameserver::testing::roomSettings;
+using gameserver::testing::seatTogether;
 using gameserver::testing::TcpRelay;
 using gameserver::testing::TestClient;
 using net::EventKind;
@@ -20,11 +21,7 @@ std::uint16_t closedPort()
 
 class Tunnel : public ::testing::Test {
 protected:
-    Tunnel() : server(configWithTunnel())
-    {
-        server.verifier().allow("alice", "a");
-        server.verifier().allow("bob", "b");
-    }
+    Tunnel() : server(configWithTunnel()) { server.allowUsers({"alice", "bob"}); }
 
     static gameserver::ServerConfig configWithTunnel()
     {
@@ -50,13 +47,9 @@ TEST_F(Tunnel, ClientFallsBackWhenTheGamePortIsClosedAndPlaysAsUsual)
 {
     TestClient alice;
     TestClient bob;
-    ASSERT_TRUE(alice.logIn(closedPort(), "alice", "a", fallingBack(server.onServer([](gameserver::GameServer& game) { return game.httpPort(); }))));
-    ASSERT_TRUE(bob.logIn(server.port(), "bob", "b"));
-    alice.client.CreateRoom(roomSettings("table"));
-    auto created = alice.waitFor(EventKind::RoomJoin);
-    ASSERT_TRUE(created);
-    bob.client.JoinRoom(created->room->id);
-    ASSERT_TRUE(bob.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(server.logIn(alice, "alice", closedPort(), fallingBack(server.onServer([](gameserver::GameServer& game) { return game.httpPort(); }))));
+    ASSERT_TRUE(server.logIn(bob, "bob"));
+    ASSERT_NE(seatTogether(alice, bob, roomSettings("table")), 0);
 
     net::ParamObject keepAlive;
     keepAlive.PutInt("x", 0);
@@ -88,7 +81,7 @@ TEST_F(Tunnel, TunnelledClientResumesThroughTheTunnel)
 {
     TcpRelay relay(server.onServer([](gameserver::GameServer& game) { return game.httpPort(); }));
     TestClient alice;
-    ASSERT_TRUE(alice.logIn(closedPort(), "alice", "a", fallingBack(relay.port())));
+    ASSERT_TRUE(server.logIn(alice, "alice", closedPort(), fallingBack(relay.port())));
     relay.cut();
     ASSERT_TRUE(alice.waitFor(EventKind::ConnectionResume));
     alice.client.CreateRoom(roomSettings("after"));
