@@ -202,9 +202,11 @@ void GameServer::leave(User& user, Room& room)
     leftMessage.PutInt("roomId", room.id());
     leftMessage.PutParamObject("user", protocol::toParamObject(left));
     const std::string frame = net::encodeFrame(leftMessage);
-    // The leaver hears it too: that is how a client learns it is out.
+    // The leaver hears it too: that is how a client learns it is out. A
+    // user the server is removing learns it from its `lost` alone, so that
+    // the reason is the first thing it hears.
     for (const UserInfo& member : room.members())
-        if (User* other = findUser(member.id); other && other->connection)
+        if (User* other = findUser(member.id); other && other->connection && !(other == &user && user.leaving))
             other->connection->sendFrame(frame);
     room.remove(user.id);
     std::erase(user.rooms, room.id());

@@ -80,6 +80,9 @@ TEST_F(ConnectionLife, SilentUserIsRemovedAsIdleWhileKeepAlivesKeepAnotherIn)
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->params.GetUtfString("reason"), "idle");
     EXPECT_FALSE(bob.client.IsConnected());
+    // Bob's way out of the room is the `lost` itself: a `userLeft` of his
+    // own ahead of it would have the client leave before it heard why.
+    EXPECT_FALSE(bob.has(EventKind::UserExitRoom));
     EXPECT_TRUE(alice.waitFor(EventKind::UserExitRoom));
     EXPECT_TRUE(alice.client.IsConnected());
     EXPECT_FALSE(alice.has(EventKind::ConnectionLost));
