@@ -85,9 +85,9 @@ void LoginController::FriendsRoomJoin(std::int32_t FriendsRoomName) { client->Jo
 void LoginController::FriendsRoomCreateError(const net::Event& event)
 {
     base::Log::write("Room creation failed: ", event.params.GetUtfString("errorMessage").value_or(""));
-    // The waiting alert has no close button: it must not hold the player.
-    if (roomWait)
-        roomNotOpened();
+    // Left connected, the player could press nothing until the server
+    // removed them as idle: the attempt ends and says so.
+    roomNotOpened();
 }
 
 void LoginController::OnRoomJoinError(const net::Event&)

@@ -232,7 +232,7 @@ TEST_F(LoginControllerTest, WithoutAnOpenRoomANewOneOfTheTableIsCreatedAndTaken)
     EXPECT_EQ(account.savedChips, std::vector<int>{100});
 }
 
-TEST_F(LoginControllerTest, ARefusedRoomIsLoggedAndNothingElse)
+TEST_F(LoginControllerTest, ARefusedRoomEndsTheAttemptAndSaysSo)
 {
     base::CaptureLogSink log;
     base::ScopedLogSink scoped(&log);
@@ -243,17 +243,20 @@ TEST_F(LoginControllerTest, ARefusedRoomIsLoggedAndNothingElse)
     loadMenu();
     frames(1);
     login().OnLoginButtonClick(0);
-    ASSERT_TRUE(pumpUntil([&] {
-        for (const auto& line : log.lines())
-            if (line.rfind("Room creation failed: ", 0) == 0)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return !menu.alerts.empty(); }));
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Room creation failed: ", 0) == 0; }));
+    EXPECT_EQ(*menu.last(), (Alert{"ALERT!!", "Could not open the room. Try again.", true}));
     EXPECT_FALSE(inTable());
     EXPECT_EQ(account.profile.chips, 300);
     EXPECT_EQ(account.saves, 0);
-    EXPECT_TRUE(menu.alerts.empty());
-    EXPECT_TRUE(login().client->IsConnected());
+    // The disconnect frees the tables for another try.
+    ASSERT_TRUE(pumpUntil([&] { return !login().client || !login().client->IsConnected(); }));
+    frames(1);
+    const auto* first = login().client.get();
+    login().OnLoginButtonClick(0);
+    EXPECT_NE(login().client.get(), first);
 }
 
 TEST_F(LoginControllerTest, EncryptionIsInitialisedWhenAskedAndTheLoginFollowsEitherWay)
@@ -381,16 +384,18 @@ TEST_F(LoginControllerTest, TheServerRemovesAnIdlePlayerAndTheMenuSaysSo)
     gameserver::GameServiceOptions options;
     options.config.idleTimeout = std::chrono::milliseconds(600);
     options.config.sweepInterval = std::chrono::milliseconds(50);
-    // Logged in and left waiting: the room it asks for is refused.
-    options.config.maxRoomsPerUser = 0;
     startServer(options);
-    signInPlayer(250);
+    signInPlayer(0);
     loadMenu();
     frames(1);
-    login().OnLoginButtonClick(0);
+    // Waiting in a room of one's own: the test's clock stands still, so the
+    // six-second keep-alive never goes out.
+    login().OnRoomCreateClick();
+    ASSERT_TRUE(pumpUntil([&] { return Settings::isPrivateRoom; }));
     ASSERT_TRUE(pumpUntil([&] { return account.count("Kicked_For_Idle") == 1; }));
     EXPECT_EQ(textOf("ErrorText"), "Connection lost");
     EXPECT_EQ(*menu.last(), (Alert{"ALERT!!", "you have been removed for being idle...", true}));
+    EXPECT_TRUE(login().EnteredPlayerList.empty());
 }
 
 TEST_F(LoginControllerTest, TheKeepAliveGoesOutEverySixSecondsOnlyInAPrivateRoom)
