@@ -4,6 +4,8 @@
 // and the keep-alive.
 #include "OnlineFixture.h"
 
+#include <asio.hpp>
+
 #include "base/Log.h"
 #include "online/GameRooms.h"
 
@@ -305,9 +307,18 @@ TEST_F(LoginControllerTest, AConnectionThatCannotOpenReloadsTheMenuWhichShowsThe
 {
     startServer();
     signInPlayer(300);
-    // Nothing listens on either port.
-    Settings::port = 21551;
-    Settings::httpPort = 21552;
+    // Ports held bound but not listening: a connection to either is refused.
+    asio::io_context io;
+    auto closedPort = [&io] {
+        auto socket = std::make_unique<asio::ip::tcp::acceptor>(io);
+        socket->open(asio::ip::tcp::v4());
+        socket->bind({asio::ip::address_v4::loopback(), 0});
+        return socket;
+    };
+    const auto game = closedPort();
+    const auto http = closedPort();
+    Settings::port = game->local_endpoint().port();
+    Settings::httpPort = http->local_endpoint().port();
     loadMenu();
     frames(1);
     const engine::NodeRef before(widget("ErrorText"));
