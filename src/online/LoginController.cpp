@@ -65,13 +65,8 @@ void LoginController::keepAlive()
 
 void LoginController::OnLoginButtonClick(int Lobbyid)
 {
-    if (!loginEnabled || account == nullptr)
+    if (!loginEnabled || account == nullptr || !affords(Lobbyid))
         return;
-    if (account->user().chips < CheckEntryFee(Lobbyid)) {
-        if (coinPopUp)
-            coinPopUp->setActive(true);
-        return;
-    }
     account->LogEvent("Room_Select", {{"id", Lobbyid}});
     browsingRooms = false;
     Settings::roomType = Lobbyid;
@@ -80,10 +75,21 @@ void LoginController::OnLoginButtonClick(int Lobbyid)
 
 void LoginController::OnBrowseRoomsClick()
 {
-    if (!loginEnabled)
+    // The lobby takes no fee, but it seats the player at the table last
+    // chosen: a player who could not pay for that table is not let in.
+    if (!loginEnabled || (account != nullptr && !affords(Settings::roomType)))
         return;
     browsingRooms = true;
     connect();
+}
+
+bool LoginController::affords(int table)
+{
+    if (account->user().chips >= CheckEntryFee(table))
+        return true;
+    if (coinPopUp)
+        coinPopUp->setActive(true);
+    return false;
 }
 
 void LoginController::connect()

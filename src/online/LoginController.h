@@ -78,8 +78,9 @@ public:
     // then a connection attempt.
     void OnLoginButtonClick(int Lobbyid);
     void OnSinglePlay();
-    // The lobby panel's "Browse rooms": connects and logs in, then opens the
-    // lobby scene on that connection for the table last chosen.
+    // The lobby panel's "Browse rooms": the entry-fee gate of the table last
+    // chosen (the lobby seats the player there and takes no fee), then a
+    // connection and login that open the lobby scene on that connection.
     void OnBrowseRoomsClick();
     // The friends panel's create and join buttons: the waiting alert, then
     // the private-room attempt. A join code that is not a decimal 32-bit
@@ -136,6 +137,9 @@ public:
     void onDestroy() override;
 
 private:
+    // Whether the player's chips cover `table`'s entry fee; if not, the
+    // not-enough-coins popup opens.
+    bool affords(int table);
     // A fresh client with the thirteen handlers, connecting.
     void connect();
     void addHandlers(net::Client& target);

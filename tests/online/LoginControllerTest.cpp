@@ -90,6 +90,29 @@ TEST_F(LoginControllerTest, TheEntryFeeGateLetsInExactlyTheFeeAndPrivateRoomsAlw
     }
 }
 
+TEST_F(LoginControllerTest, BrowsingRoomsNeedsTheFeeOfTheTableLastChosen)
+{
+    struct Case {
+        int chips;
+        int table;
+        bool connects;
+    };
+    const Case cases[] = {
+        {250, 0, true}, {249, 0, false}, {2999, 3, false}, {3000, 3, true}, {0, 100, true},
+    };
+    startServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chips " + std::to_string(c.chips) + " table " + std::to_string(c.table));
+        freshMenu(c.chips);
+        Settings::roomType = c.table;
+        login().OnBrowseRoomsClick();
+        EXPECT_EQ(widget("CoinPopUp").activeSelf(), !c.connects);
+        EXPECT_EQ(login().client != nullptr, c.connects);
+        EXPECT_EQ(account.user().chips, c.chips);
+        ConnectionHolder::SetConnection(engine, nullptr);
+    }
+}
+
 TEST_F(LoginControllerTest, AnOnlinePressWhileAnAttemptIsUnderWayDoesNothing)
 {
     struct Case {
