@@ -347,8 +347,13 @@ int measureStreams(const Options& options)
         std::printf("memory per stream: %.1f KiB\n",
                     static_cast<double>(opened->rssKiB - before->rssKiB) / options.streams);
 
-    // A new leader each change, above every xp stored before.
-    const long long base = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() * 1000;
+    // A new leader each change, above every xp stored before: the current
+    // leader's xp plus one (a profile's xp is a 32-bit whole number).
+    long long base = 1;
+    const auto top = nlohmann::json::parse(
+        writeSide.request(http::verb::get, "/v1/db/Users?orderBy=xp&limitToLast=1", leader.token).body(), nullptr, false);
+    if (top.is_array() && !top.empty() && top[0]["value"]["xp"].is_number_integer())
+        base = top[0]["value"]["xp"].get<long long>() + 1;
     std::vector<double> lastDelays;
     for (int change = 0; change < options.changes; ++change) {
         const long long xp = base + change;
