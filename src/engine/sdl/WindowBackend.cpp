@@ -94,6 +94,14 @@ void WindowBackend::draw()
     SDL_RenderPresent(target);
 }
 
+bool WindowBackend::screenshot(const std::string& path)
+{
+    if (!renderer)
+        return false;
+    renderer->draw(*running);
+    return renderer->savePng(path);
+}
+
 void WindowBackend::run(std::optional<int> frames)
 {
     if (!ok())

@@ -38,8 +38,10 @@ public:
     void run(std::optional<int> frames = std::nullopt);
     // Draws the current state and shows it in the window.
     void draw();
-    // Writes the last drawn frame.
-    bool screenshot(const std::string& path) { return renderer && renderer->savePng(path); }
+    // Draws the current state and writes it, without showing it: what was
+    // last shown may be gone from the renderer after being presented, and
+    // predates what happened since (a robot's capture within a frame).
+    bool screenshot(const std::string& path);
 
 private:
     void pollEvents();

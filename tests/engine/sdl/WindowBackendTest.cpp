@@ -1,13 +1,16 @@
 // The window backend on SDL's dummy video and audio drivers: a mouse press
 // in window pixels reaches the button under it on the canvas, through the
-// letterboxing.
+// letterboxing; a screenshot shows the state as it is now.
 #include "engine/Preferences.h"
 #include "engine/sdl/WindowBackend.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace engine::sdl {
 namespace {
@@ -61,6 +64,41 @@ TEST(WindowBackendTest, AMousePressInTheWindowHitsTheButtonUnderItOnTheCanvas)
         backend.run(1);
         EXPECT_EQ(clicks - before, c.hits ? 1 : 0) << c.x << "," << c.y;
     }
+}
+
+TEST(WindowBackendTest, AScreenshotShowsWhatChangedSinceTheLastFrameWasShown)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Preferences preferences;
+    WindowBackend backend("test", preferences);
+    ASSERT_TRUE(backend.ok()) << backend.error();
+    Image* fill = nullptr;
+    backend.engine().registerScene("Fill", [&fill](Node& root) {
+        Node& node = root.addChild("fill");
+        node.size = {1920, 1080};
+        fill = &node.addImage();
+        fill->color = {1, 0, 0, 1};
+    });
+    backend.engine().loadScene("Fill");
+    SDL_SetWindowSize(backend.sdlWindow(), 640, 360);
+    backend.run(2);
+    ASSERT_NE(fill, nullptr);
+    fill->color = {0, 0, 1, 1}; // as a robot's step would, before the frame is drawn
+
+    const std::string path = (std::filesystem::path(::testing::TempDir()) /
+                              ("window-shot-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(backend.screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    const auto* middle = static_cast<const Uint8*>(shot->pixels) + (shot->h / 2) * shot->pitch + (shot->w / 2) * 4;
+    EXPECT_LT(int{middle[0]}, 60);  // red
+    EXPECT_GT(int{middle[2]}, 200); // blue
+    SDL_FreeSurface(shot);
+    std::filesystem::remove(path);
 }
 
 } // namespace
