@@ -206,7 +206,9 @@ TEST_P(LiveQuery, AStreamEndsWithALastEventWhenItsSessionExpires)
 
 TEST_P(LiveQuery, ASlowReaderIsCutOffWhileOthersKeepUp)
 {
-    restartService([](HttpSettings& http) { http.streamBacklogBytes = 16 * 1024; });
+    // The bound holds more than one event, as it does in service: the next
+    // event may come before the write of the one before has been seen to end.
+    restartService([](HttpSettings& http) { http.streamBacklogBytes = 64 * 1024; });
     Signed writer = signInGuest();
     RawHttp slow(service->port(), 4096);
     ASSERT_TRUE(slow.send(RawHttp::liveQueryRequest(writer.token)));
