@@ -106,6 +106,9 @@ private:
     // Sets the one timer for what the match waits for next.
     void scheduleNext();
     void after(std::chrono::milliseconds delay, std::function<void()> action);
+    // Ends the trick pause: the trick's winner is announced, so that the
+    // tables sweep a trick whose fourth card they have shown landing.
+    void announceTrickWinner();
     void decideBid(int seat);
     void decideCard(int seat);
     void finish();
@@ -124,6 +127,7 @@ private:
     RoomContext::Clock::time_point bidDeadlineAt;
     std::optional<RoomContext::TimerId> waitTimer;   // the quick match's fill wait, a private room's table wait
     std::optional<RoomContext::TimerId> actionTimer; // the match's next step
+    std::optional<ParamObject> trickWinner;           // "handWinner", held through the trick pause
     std::ostringstream logText;
     std::optional<Callbreak::MatchLog> log;
 };

@@ -193,7 +193,7 @@ void CallbreakExtension::announce(const MatchEvent& event, bool automatic)
                        ParamObject winner;
                        winner.PutInt("id", taken.winner + 1);
                        winner.PutInt("hand", taken.tricks);
-                       room.sendToRoom("handWinner", winner);
+                       trickWinner = std::move(winner);
                    },
                    [&](const RoundScored& scored) {
                        ParamObject score;
@@ -239,14 +239,28 @@ void CallbreakExtension::scheduleNext()
         return after(computer ? settings.computerThink : settings.turnDeadline, [this, seat] { decideCard(seat); });
     }
     case MatchPhase::TrickOver:
-        return after(settings.trickPause, [this] { apply(match.nextTrick(), false); });
+        return after(settings.trickPause, [this] {
+            announceTrickWinner();
+            apply(match.nextTrick(), false);
+        });
     case MatchPhase::RoundOver:
-        return after(settings.trickPause, [this] { apply(match.scoreRound(), false); });
+        return after(settings.trickPause, [this] {
+            announceTrickWinner();
+            apply(match.scoreRound(), false);
+        });
     case MatchPhase::Dealing:
         return after(settings.roundPause, [this] { deal(); });
     case MatchPhase::MatchOver:
         return after(settings.closeAfter, [this] { room.close(); });
     }
+}
+
+void CallbreakExtension::announceTrickWinner()
+{
+    if (!trickWinner)
+        return;
+    room.sendToRoom("handWinner", *trickWinner);
+    trickWinner.reset();
 }
 
 void CallbreakExtension::decideBid(int seat)

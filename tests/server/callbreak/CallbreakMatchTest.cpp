@@ -217,11 +217,12 @@ TEST_F(CallbreakRoom, DeadlinesBidAndPlayForAPersonAndComputerPlayersThink)
     EXPECT_NE(std::find(held.begin(), held.end(), played), held.end()) << "a card of its own hand, led for it";
     room.advance(settings.computerThink * 3);
     EXPECT_EQ(sent(1, "autoMove").size(), 4U) << "computer players' cards come as autoMove";
-    ASSERT_EQ(sent(1, "handWinner").size(), 1U);
     room.advance(settings.trickPause - 1ms);
+    EXPECT_TRUE(sent(1, "handWinner").empty()) << "the whole trick rests on the tables through the pause";
     EXPECT_EQ(sent(1, "setTurn").size(), 4U);
     room.advance(1ms);
-    EXPECT_EQ(sent(1, "setTurn").size(), 5U) << "the next trick opens after the pause";
+    ASSERT_EQ(sent(1, "handWinner").size(), 1U) << "then its winner sweeps it";
+    EXPECT_EQ(sent(1, "setTurn").size(), 5U) << "and the next trick opens";
 }
 
 class RefusedPlay : public CallbreakRoom {
@@ -277,10 +278,10 @@ TEST_F(RefusedPlay, MovesTheRulesDoNotAllowAreRefusedAndChangeNothing)
     };
     for (const Case& each : cases)
         EXPECT_EQ(tryPlay(each.player, each.card), each.reason) << "player " << each.player << " card " << each.card;
+    room.advance(settings.trickPause);
     ASSERT_EQ(sent(1, "handWinner").size(), 1U);
     EXPECT_EQ(sent(1, "handWinner")[0].GetInt("id"), 3);
     EXPECT_EQ(sent(1, "handWinner")[0].GetInt("hand"), 1);
-    room.advance(settings.trickPause);
     EXPECT_EQ(sent(1, "setTurn").back().GetInt("turnId"), 3) << "the winner leads";
     EXPECT_EQ(tryPlay(3, 47), "");
 }
