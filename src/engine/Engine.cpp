@@ -99,6 +99,7 @@ void Engine::doLoad(int index)
     loading = true;
     notifyDestroy(*scene);
     scene = std::make_unique<Node>(names[static_cast<std::size_t>(index)]);
+    sceneUnstarted = true;
     scene->size = canvasSize;
     scene->owner = this;
     activeIndex = index;
@@ -299,6 +300,7 @@ void Engine::step()
     if (!background || runInBackground) {
         applyInput();
         runStartPhases();
+        sceneUnstarted = false;
         // By index: a service may remove itself or add another.
         for (std::size_t i = 0; i < frameServices.size(); ++i) {
             auto call = frameServices[i].call;

@@ -59,6 +59,10 @@ public:
     // False (and a log line) for an unknown scene.
     bool loadScene(std::string_view name);
     bool loadScene(int buildIndex);
+    // A scene loaded since the last frame's start phases: its controllers
+    // have not started, so it is not drawn yet (its first picture would show
+    // what their onStart has still to set).
+    bool sceneAwaitsStart() const { return sceneUnstarted; }
     // -1 before the first load.
     int activeSceneIndex() const { return activeIndex; }
     std::string activeSceneName() const;
@@ -172,6 +176,7 @@ private:
     bool inFrame = false;
     bool building = false; // the set-up function is running
     bool loading = false;  // a scene is being replaced
+    bool sceneUnstarted = false;
     bool quitting = false;
     bool quitDelivered = false;
     bool background = false;

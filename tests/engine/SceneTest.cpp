@@ -4,6 +4,7 @@
 #include "engine/Controller.h"
 #include "base/Log.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,22 @@ TEST_F(SceneTest, ALoadAskedForDuringAFrameHappensAtItsEnd)
     EXPECT_TRUE(stillHere);
     EXPECT_EQ(engine.activeSceneName(), "Second");
     EXPECT_EQ(engine.findObject("FirstOnly"), nullptr);
+}
+
+TEST_F(SceneTest, ASceneAwaitsItsControllersStartBeforeItIsDrawn)
+{
+    bool stillHere = false;
+    engine.registerScene("First", [&](Node& root) { root.addChild("L").addController<Loader>(stillHere); });
+    engine.registerScene("Second", [&](Node& root) { root.addChild("R").addController<Recorder>(journal, "r"); });
+    engine.loadScene("First");
+    EXPECT_TRUE(engine.sceneAwaitsStart()) << "loaded before the first frame";
+    frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "Second");
+    EXPECT_TRUE(engine.sceneAwaitsStart()) << "loaded at the end of the frame, not started";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:start"), 0);
+    frames(1);
+    EXPECT_FALSE(engine.sceneAwaitsStart());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:start"), 1);
 }
 
 // Destroys a named node from its per-frame call.

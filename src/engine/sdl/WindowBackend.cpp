@@ -90,6 +90,9 @@ void WindowBackend::pollEvents()
 
 void WindowBackend::draw()
 {
+    // The window keeps showing the frame before until the new scene starts.
+    if (running->sceneAwaitsStart())
+        return;
     renderer->draw(*running);
     SDL_RenderPresent(target);
 }

@@ -36,7 +36,8 @@ public:
     // Runs frames until the engine is asked to quit or the window closes,
     // or `frames` frames when given.
     void run(std::optional<int> frames = std::nullopt);
-    // Draws the current state and shows it in the window.
+    // Draws the current state and shows it in the window, once a newly
+    // loaded scene has started.
     void draw();
     // Draws the current state and writes it, without showing it: what was
     // last shown may be gone from the renderer after being presented, and
