@@ -28,13 +28,22 @@ void pushMouse(SDL_Window* window, Uint32 type, int x, int y)
     SDL_PushEvent(&event);
 }
 
-TEST(WindowBackendTest, AMousePressInTheWindowHitsTheButtonUnderItOnTheCanvas)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+class WindowBackendTest : public ::testing::Test {
+protected:
+    // SDL's dummy drivers: no display or sound card needed.
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void SetUp() override { ASSERT_TRUE(backend.ok()) << backend.error(); }
+
     Preferences preferences;
-    WindowBackend backend("test", preferences);
-    ASSERT_TRUE(backend.ok()) << backend.error();
+    WindowBackend backend{"test", preferences};
+};
+
+TEST_F(WindowBackendTest, AMousePressInTheWindowHitsTheButtonUnderItOnTheCanvas)
+{
     int clicks = 0;
     backend.engine().registerScene("Buttons", [&clicks](Node& root) {
         // The right half of the canvas's top half.
@@ -66,13 +75,8 @@ TEST(WindowBackendTest, AMousePressInTheWindowHitsTheButtonUnderItOnTheCanvas)
     }
 }
 
-TEST(WindowBackendTest, AScreenshotShowsWhatChangedSinceTheLastFrameWasShown)
+TEST_F(WindowBackendTest, AScreenshotShowsWhatChangedSinceTheLastFrameWasShown)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Preferences preferences;
-    WindowBackend backend("test", preferences);
-    ASSERT_TRUE(backend.ok()) << backend.error();
     Image* fill = nullptr;
     backend.engine().registerScene("Fill", [&fill](Node& root) {
         Node& node = root.addChild("fill");
