@@ -61,6 +61,20 @@ void reportMedian(benchmark::State& state, std::vector<double>& milliseconds)
 
 double since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
+// Draws once (text textures and scaled pictures are made then), then times
+// one `draw` an iteration and reports their median.
+void reportDrawMedian(benchmark::State& state, const std::function<void()>& draw)
+{
+    draw();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        draw();
+        frames.push_back(since(start));
+    }
+    reportMedian(state, frames);
+}
+
 // 600 frames (10 s of the match) from the middle of the first trick: the
 // turn ring counting down, the host's pacing, computer players' cards
 // flying in, the trick swept away, the next one led.
@@ -101,14 +115,7 @@ void BM_TableDrawHeadless(benchmark::State& state)
         state.SkipWithError("the match was not dealt");
         return;
     }
-    backend.draw(); // text textures and scaled pictures made once
-    std::vector<double> frames;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        backend.draw();
-        frames.push_back(since(start));
-    }
-    reportMedian(state, frames);
+    reportDrawMedian(state, [&backend] { backend.draw(); });
 }
 BENCHMARK(BM_TableDrawHeadless)->Unit(benchmark::kMillisecond);
 
@@ -135,14 +142,7 @@ void BM_TableDrawWindow(benchmark::State& state)
         state.SkipWithError("the match was not dealt");
         return;
     }
-    backend.draw();
-    std::vector<double> frames;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        backend.draw();
-        frames.push_back(since(start));
-    }
-    reportMedian(state, frames);
+    reportDrawMedian(state, [&backend] { backend.draw(); });
 }
 BENCHMARK(BM_TableDrawWindow)->Unit(benchmark::kMillisecond);
 
