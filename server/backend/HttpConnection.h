@@ -9,27 +9,18 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include <chrono>
 #include <cstddef>
 
 #include "backend/BackendCore.h"
+#include "backend/HttpService.h"
 #include "backend/LiveStreams.h"
 
 namespace backendserver {
 
-struct ConnectionSettings {
-    // How long a kept-alive connection may wait for its next request.
-    std::chrono::milliseconds idleTimeout{60000};
-    // How long one request may take in all, from its first byte to its last
-    // (head and body together), and its answer to be taken: a client that
-    // trickles a request, or does not read the answer, is cut off then.
-    std::chrono::milliseconds requestTimeout{30000};
-};
-
 // What every connection of a service shares; outlives them all.
 struct HttpServiceParts {
     BackendCore& core;
-    ConnectionSettings settings;
+    const HttpSettings& settings;
     boost::asio::thread_pool& workers;
     LiveStreams& streams;
     // Set for HTTPS.

@@ -47,7 +47,7 @@ struct HttpService::Running {
         for (auto& context : contexts)
             raw.push_back(context.get());
         streams.emplace(core, LiveStreams::Settings{chosen.keepAliveInterval, chosen.streamBacklogBytes}, raw, *workers);
-        parts.emplace(HttpServiceParts{core, {chosen.idleTimeout, chosen.requestTimeout}, *workers, *streams, nullptr});
+        parts.emplace(HttpServiceParts{core, settings, *workers, *streams, nullptr});
         acceptor.emplace(*contexts.front());
         retryTimer.emplace(*contexts.front());
     }

@@ -163,7 +163,7 @@ void CallbreakExtension::userLeft(const UserInfo& user)
     if (!gone.ready)
         return;
     std::erase(foundOrder, *seat);
-    announceMatchProgress(-1);
+    announceMatchProgress(foundOrder, -1);
     if (foundOrder.empty() && waitTimer) {
         room.cancelTimer(*waitTimer);
         waitTimer.reset();

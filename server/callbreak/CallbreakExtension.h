@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,7 +80,9 @@ private:
     std::optional<int> seatOfUser(std::int32_t userId) const;
     std::optional<std::int32_t> freeRoomSeat() const;
     void quickReady(int seat, const ParamObject& params);
-    void announceMatchProgress(int seat);
+    // "match": the players of `order` (seat numbers, as found) and who of
+    // them the message names as its table's own (`seat`, -1 for none).
+    void announceMatchProgress(std::span<const int> order, int seat);
     void fillAndStart();
     // A computer player, with a name and an avatar drawn, takes the seat.
     void seatComputer(Seat& seat);

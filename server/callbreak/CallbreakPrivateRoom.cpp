@@ -92,16 +92,8 @@ void CallbreakExtension::privateTableReady(int seat)
     Seat& ready = seats[static_cast<std::size_t>(seat)];
     ready.tableReady = true;
     // The table learns its own player id from the "match" that names it.
-    ParamObject progress;
-    progress.PutInt("count", Callbreak::seatsPerMatch);
-    for (int each = 0; each < Callbreak::seatsPerMatch; ++each) {
-        const Seat& found = seats[static_cast<std::size_t>(each)];
-        progress.PutUtfString("p" + std::to_string(each) + "name", found.name);
-        progress.PutInt("p" + std::to_string(each) + "id", found.avatarId);
-    }
-    progress.PutUtfString("mainPlayerName", ready.name);
-    progress.PutInt("playerIndex", seat);
-    room.sendToRoom("match", progress);
+    constexpr std::array<int, Callbreak::seatsPerMatch> seatOrder{0, 1, 2, 3};
+    announceMatchProgress(seatOrder, seat);
     startWhenTablesReady();
 }
 

@@ -20,7 +20,7 @@ void CallbreakExtension::quickReady(int seat, const ParamObject& params)
     found.url = params.GetUtfString("url").value_or("");
     found.avatarId = params.GetInt("avatarId").value_or(0);
     foundOrder.push_back(seat);
-    announceMatchProgress(seat);
+    announceMatchProgress(foundOrder, seat);
     const bool allReady = std::all_of(seats.begin(), seats.end(), [](const Seat& each) { return each.kind == Seat::Kind::Person && each.ready; });
     if (allReady) {
         fillAndStart();
@@ -33,12 +33,12 @@ void CallbreakExtension::quickReady(int seat, const ParamObject& params)
         });
 }
 
-void CallbreakExtension::announceMatchProgress(int seat)
+void CallbreakExtension::announceMatchProgress(std::span<const int> order, int seat)
 {
     ParamObject progress;
-    progress.PutInt("count", static_cast<std::int32_t>(foundOrder.size()));
-    for (std::size_t i = 0; i < foundOrder.size(); ++i) {
-        const Seat& found = seats[static_cast<std::size_t>(foundOrder[i])];
+    progress.PutInt("count", static_cast<std::int32_t>(order.size()));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Seat& found = seats[static_cast<std::size_t>(order[i])];
         progress.PutUtfString("p" + std::to_string(i) + "name", found.name);
         progress.PutInt("p" + std::to_string(i) + "id", found.avatarId);
     }
@@ -67,7 +67,7 @@ void CallbreakExtension::fillAndStart()
             continue;
         seatComputer(each);
         foundOrder.push_back(seat);
-        announceMatchProgress(seat);
+        announceMatchProgress(foundOrder, seat);
     }
     startMatch();
 }
