@@ -159,6 +159,10 @@ private:
         lowest().expires_never();
         boost::asio::post(parts.workers, [self = this->shared_from_this(), api = std::move(api)] {
             Routed routed = routeRequest(self->parts.core, api);
+            // Serialized here, so that the I/O thread, which carries many
+            // connections, only writes the bytes.
+            if (!routed.live && !routed.reply.text)
+                routed.reply.text = routed.reply.body.dump();
             boost::asio::post(self->socket().get_executor(), [self, routed = std::move(routed)]() mutable {
                 self->answerRouted(std::move(routed));
             });

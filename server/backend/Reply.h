@@ -16,7 +16,8 @@ struct Reply {
     // For 429: the whole seconds until the request may be made again, sent
     // as Retry-After; 0 sends none.
     std::int64_t retryAfterSeconds = 0;
-    // A page sends its text as this type in place of `body`.
+    // A page sends its text as this type in place of `body`; a JSON answer
+    // may carry its body already serialized here.
     std::string contentType = "application/json";
     std::optional<std::string> text = std::nullopt;
 
