@@ -57,11 +57,7 @@ std::optional<int> CallbreakExtension::seatOfUser(std::int32_t userId) const
 
 std::optional<std::int32_t> CallbreakExtension::freeRoomSeat() const
 {
-    const auto users = room.room().users;
-    for (std::int32_t number = 1; number <= Callbreak::seatsPerMatch; ++number)
-        if (std::none_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == number; }))
-            return number;
-    return std::nullopt;
+    return gameserver::lowestFreeSeat(room.room().users, Callbreak::seatsPerMatch);
 }
 
 void CallbreakExtension::handleRequest(const std::string& command, const UserInfo& sender, const ParamObject& params)

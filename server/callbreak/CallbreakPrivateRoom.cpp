@@ -138,8 +138,7 @@ std::optional<std::int32_t> CallbreakExtension::lateJoinerSeat() const
     // A computer player's seat number: never one a held seat comes back to.
     const auto users = room.room().users;
     for (int seat = 0; seat < Callbreak::seatsPerMatch; ++seat)
-        if (seats[static_cast<std::size_t>(seat)].kind == Seat::Kind::Computer &&
-            std::none_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat + 1; }))
+        if (seats[static_cast<std::size_t>(seat)].kind == Seat::Kind::Computer && !gameserver::seatTaken(users, seat + 1))
             return seat + 1;
     return std::nullopt;
 }

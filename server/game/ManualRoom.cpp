@@ -26,18 +26,13 @@ std::optional<std::int32_t> ManualRoom::join(std::int32_t userId, const std::str
     const Admission admission = extension->admit(UserInfo{userId, name, 0});
     if (admission.kind == Admission::Kind::Refuse)
         return refuse(admission.refusal);
-    auto seatFree = [&](std::int32_t seat) {
-        return seat >= 1 && seat <= settings.maxUsers && std::none_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; });
-    };
     std::int32_t seat = admission.seat;
     if (admission.kind == Admission::Kind::AsUsual) {
         if (locked)
             return refuse("The room is locked");
-        seat = 1;
-        while (seat <= settings.maxUsers && !seatFree(seat))
-            ++seat;
+        seat = lowestFreeSeat(users, settings.maxUsers).value_or(0);
     }
-    if (!seatFree(seat))
+    if (seat < 1 || seat > settings.maxUsers || seatTaken(users, seat))
         return refuse("The room is full");
     users.push_back({userId, name, seat});
     extension->userJoined(users.back());

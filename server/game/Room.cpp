@@ -27,16 +27,14 @@ bool Room::contains(std::int32_t userId) const
 
 bool Room::isSeatFree(std::int32_t seat) const
 {
-    return seat >= 1 && seat <= roomSettings.maxUsers && std::none_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; });
+    return seat >= 1 && seat <= roomSettings.maxUsers && !seatTaken(users, seat);
 }
 
 std::int32_t Room::add(std::int32_t userId, const std::string& name, std::int32_t seat)
 {
-    if (seat == 0) {
-        seat = 1;
-        while (std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; }))
-            ++seat;
-    }
+    // One more seat than users: one of them is free.
+    if (seat == 0)
+        seat = *lowestFreeSeat(users, static_cast<std::int32_t>(users.size()) + 1);
     users.push_back({userId, name, seat});
     listingBody.clear();
     return seat;

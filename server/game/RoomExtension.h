@@ -8,10 +8,12 @@
 #include "net/wire/ParamObject.h"
 #include "net/wire/Protocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,21 @@ public:
     // extension go. Takes effect after the current call returns.
     virtual void close() = 0;
 };
+
+// Whether one of `users` holds seat (player id) `seat`.
+inline bool seatTaken(const std::vector<UserInfo>& users, std::int32_t seat)
+{
+    return std::any_of(users.begin(), users.end(), [&](const UserInfo& user) { return user.playerId == seat; });
+}
+
+// The lowest seat from 1 to `seats` that none of `users` holds.
+inline std::optional<std::int32_t> lowestFreeSeat(const std::vector<UserInfo>& users, std::int32_t seats)
+{
+    for (std::int32_t seat = 1; seat <= seats; ++seat)
+        if (!seatTaken(users, seat))
+            return seat;
+    return std::nullopt;
+}
 
 // How an extension answers a user who asks to join its room.
 struct Admission {
