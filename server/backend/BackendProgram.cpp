@@ -72,6 +72,10 @@ bool BackendProgram::open(std::string& error)
         error = status.message;
         return false;
     }
+    // An operator command works on the store alone: only a serving process
+    // reads the leaderboard and listens for other processes' writes.
+    if (!options.command.empty())
+        return true;
     std::string key;
     if (!loadSigningKey(options.idpKeyFile, key, error))
         return false;

@@ -19,8 +19,9 @@ public:
     explicit BackendProgram(ServerOptions options);
     ~BackendProgram();
 
-    // Creates the data folder, opens the database and the signing key.
-    // False with `error` for the operator when any of them fails.
+    // Creates the data folder and opens the database; to serve (no
+    // operator command), also the signing key and the leaderboard. False
+    // with `error` for the operator when any of them fails.
     bool open(std::string& error);
 
     // Runs options.command; returns the process exit code.
@@ -31,7 +32,7 @@ public:
     // passes requests on; false with `error` (port in use, bad certificate).
     bool startHttp(std::string& error, bool behindFront = false);
     int httpPort() const { return http ? http->port() : 0; }
-    // The service's rules; null until open() has succeeded.
+    // The service's rules; null until open() has succeeded to serve.
     BackendCore* backendCore() { return core.get(); }
     void stop();
 
