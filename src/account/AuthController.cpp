@@ -7,6 +7,7 @@
 #include "base/Random.h"
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
+#include "engine/WidgetSetters.h"
 
 #include <ctime>
 
@@ -303,20 +304,13 @@ void AuthController::startScreenFailed(const std::string& message)
     showButtons(true);
 }
 
-void AuthController::setError(const std::string& text)
-{
-    if (engine::Node* line = errorTxt.get(); line && line->text)
-        line->text->text = text;
-}
+void AuthController::setError(const std::string& text) { engine::setText(errorTxt, text); }
 
 void AuthController::showButtons(bool shown)
 {
-    if (engine::Node* guest = guestGo.get())
-        guest->setActive(shown);
-    if (engine::Node* google = googleGo.get())
-        google->setActive(shown);
-    if (engine::Node* loading = loadingGo.get())
-        loading->setActive(!shown);
+    engine::setShown(guestGo, shown);
+    engine::setShown(googleGo, shown);
+    engine::setShown(loadingGo, !shown);
 }
 
 bool AuthController::onStartScreen() const { return engine().activeSceneIndex() == 0; }

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
+#include "engine/WidgetSetters.h"
 
 namespace Callbreak {
 
@@ -27,8 +28,7 @@ engine::Routine AuthController::CheckInternetConnection()
 void AuthController::internetChecked(bool available)
 {
     base::Log::write(available ? "Internet Available!" : "Internet Not Available");
-    if (engine::Node* popUp = internetPopUp.get())
-        popUp->setActive(!available);
+    engine::setShown(internetPopUp, !available);
 }
 
 void AuthController::trackConnection()

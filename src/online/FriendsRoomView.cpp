@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
+#include "engine/WidgetSetters.h"
 #include "online/LoginController.h"
 #include "online/OnlineAccount.h"
 #include "online/OnlineMenu.h"
@@ -31,21 +32,18 @@ engine::Text* seatNameText(engine::Node& seat)
 void FriendsRoomView::OpenFriendsRoomPanel(std::int32_t RoomJoinCode)
 {
     logEvent("Private_Room_Lobby");
-    if (FriendsRoomPanel)
-        FriendsRoomPanel->setActive(true);
+    engine::setShown(FriendsRoomPanel, true);
     if (engine::Node* ready = privateGameReadyButton.get())
         engine().tweens().scale(*ready, engine::Vec3{1.1f, 1.1f, ready->localScale.z}, 0.6f)
             .setLoops(-1, engine::LoopType::Yoyo)
             .setId(readyPulseId);
-    if (roomCodeShareText && roomCodeShareText->text)
-        roomCodeShareText->text->text = std::to_string(RoomJoinCode);
+    engine::setText(roomCodeShareText, std::to_string(RoomJoinCode));
 }
 
 void FriendsRoomView::CloseFriendsRoomPanel()
 {
     logEvent("Friends_Room_Panel_Closed");
-    if (FriendsRoomPanel)
-        FriendsRoomPanel->setActive(false);
+    engine::setShown(FriendsRoomPanel, false);
     clearJoinCode();
     if (menu != nullptr)
         menu->OpenCreateRoomPanel();
@@ -139,8 +137,7 @@ void FriendsRoomView::removePlayer(int playerIndex)
 
 void FriendsRoomView::showGameStart(bool toShow)
 {
-    if (privateGameStartButton)
-        privateGameStartButton->setActive(toShow);
+    engine::setShown(privateGameStartButton, toShow);
 }
 
 std::string FriendsRoomView::joinCode() const

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
+#include "engine/WidgetSetters.h"
 #include "online/ConnectionHolder.h"
 #include "online/GameListItem.h"
 #include "online/GameRooms.h"
@@ -22,8 +23,7 @@ void LobbyController::onCreate()
         return;
     }
     client = ConnectionHolder::Connection(engine());
-    if (loggedInText && loggedInText->text)
-        loggedInText->text->text = "Logged in as " + (client->MySelf() ? client->MySelf()->name : std::string());
+    engine::setText(loggedInText, "Logged in as " + (client->MySelf() ? client->MySelf()->name : std::string()));
     auto bind = [this](void (LobbyController::*handler)(const net::Event&)) {
         return [this, handler](const net::Event& event) { (this->*handler)(event); };
     };

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
+#include "engine/WidgetSetters.h"
 #include "online/ConnectionHolder.h"
 #include "online/FriendsRoomView.h"
 #include "online/GameRooms.h"
@@ -87,8 +88,7 @@ bool LoginController::affords(int table)
 {
     if (account->user().chips >= CheckEntryFee(table))
         return true;
-    if (coinPopUp)
-        coinPopUp->setActive(true);
+    engine::setShown(coinPopUp, true);
     return false;
 }
 
@@ -148,8 +148,7 @@ void LoginController::OnSinglePlay()
 void LoginController::ClosePopUp()
 {
     setError("");
-    if (coinPopUp)
-        coinPopUp->setActive(false);
+    engine::setShown(coinPopUp, false);
     if (menuController != nullptr) {
         menuController->ShowInterstitial();
         menuController->PlayClick();
@@ -307,8 +306,7 @@ void LoginController::StartGame()
 
 void LoginController::setError(const std::string& text)
 {
-    if (errorText && errorText->text)
-        errorText->text->text = text;
+    engine::setText(errorText, text);
 }
 
 void LoginController::alert(const std::string& title, const std::string& message, bool showClose)

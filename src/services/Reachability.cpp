@@ -1,13 +1,19 @@
 // Reachability from the interfaces' state.
 #include "services/Reachability.h"
 
+#include <chrono>
+#include <mutex>
+#include <optional>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
 
 namespace services {
 
-NetworkReachability deviceReachability()
+namespace {
+
+NetworkReachability readInterfaces()
 {
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
@@ -22,6 +28,25 @@ NetworkReachability deviceReachability()
     }
     freeifaddrs(interfaces);
     return linked ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
+} // namespace
+
+NetworkReachability deviceReachability()
+{
+    // Asked every frame; reading the interfaces is a round of system calls,
+    // so the answer is kept for a second.
+    using Clock = std::chrono::steady_clock;
+    static std::mutex mutex;
+    static std::optional<Clock::time_point> readAt;
+    static NetworkReachability last = NetworkReachability::NotReachable;
+    std::lock_guard lock(mutex);
+    const Clock::time_point now = Clock::now();
+    if (!readAt || now - *readAt >= std::chrono::seconds(1)) {
+        last = readInterfaces();
+        readAt = now;
+    }
+    return last;
 }
 
 } // namespace services

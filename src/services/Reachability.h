@@ -8,7 +8,8 @@ namespace services {
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 // The desktop has no carrier: any network interface that is up, other than
-// loopback, with an address counts as a local-area network.
+// loopback, with an address counts as a local-area network. The answer is
+// at most a second old.
 NetworkReachability deviceReachability();
 
 } // namespace services
