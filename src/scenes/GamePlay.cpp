@@ -125,7 +125,7 @@ Callbreak::SeatWidgets buildSeat(Node& root, const SceneAssets& assets, int k, C
 void buildHand(Node& root, const SceneAssets& assets, CallbreakController& table)
 {
     Node& hand = root.addChild("Hand");
-    // The Part's fan is centred half a degree left of the vertical (90.5);
+    // The table's fan is centred half a degree left of the vertical (90.5);
     // the arc's centre moves right by as much, so the hand sits in the middle.
     hand.localPosition = {handRadius * std::sin(degreesToRadians(0.5f)), handTop - handRadius, 0};
     auto& fan = hand.addRadialLayout();
