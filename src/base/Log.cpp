@@ -41,7 +41,6 @@ StderrLogSink& StderrLogSink::instance()
 
 void StderrLogSink::write(std::string_view line)
 {
-    std::lock_guard lock(mutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
 }
@@ -50,7 +49,6 @@ FileLogSink::FileLogSink(const std::string& path) : file(path, std::ios::app) {}
 
 void FileLogSink::write(std::string_view line)
 {
-    std::lock_guard lock(mutex);
     file << line << '\n';
     file.flush();
 }

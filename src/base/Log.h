@@ -19,6 +19,7 @@ namespace base {
 class LogSink {
 public:
     virtual ~LogSink() = default;
+    // Called by the log one line at a time, never concurrently.
     virtual void write(std::string_view line) = 0;
 };
 
@@ -76,9 +77,6 @@ class StderrLogSink final : public LogSink {
 public:
     static StderrLogSink& instance();
     void write(std::string_view line) override;
-
-private:
-    std::mutex mutex;
 };
 
 // Lines appended to a file, flushed after each line so that a crash loses none.
@@ -90,7 +88,6 @@ public:
     void write(std::string_view line) override;
 
 private:
-    std::mutex mutex;
     std::ofstream file;
 };
 

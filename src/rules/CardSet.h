@@ -7,14 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace Callbreak {
 
 class CardSet {
 public:
     constexpr CardSet() = default;
-    static constexpr CardSet fromBits(std::uint64_t bits) { return CardSet(bits & allBits); }
-    static constexpr CardSet of(int card) { return CardSet(std::uint64_t{1} << card); }
+    static constexpr CardSet of(std::span<const int> cards)
+    {
+        CardSet set;
+        for (int card : cards)
+            set.add(card);
+        return set;
+    }
     static constexpr CardSet wholeDeck() { return CardSet(allBits); }
     // Every card of `suit` (1 hearts ... 4 spades).
     static constexpr CardSet suit(int suit) { return CardSet(suitBits << (13 * (suit - 1))); }

@@ -4,10 +4,8 @@
 
 namespace Callbreak {
 
-SeatKnowledge::SeatKnowledge(const SeatView& view) : seen(view)
+SeatKnowledge::SeatKnowledge(const SeatView& view) : seen(view), held(CardSet::of(view.hand))
 {
-    for (int card : seen.hand)
-        held.add(card);
     for (const TakenTrick& taken : seen.tricks)
         learn(taken.cards.data(), taken.cards.size());
     learn(seen.trick.data(), seen.trick.size());

@@ -20,11 +20,6 @@ constexpr int spades = Card::SPADES;
 constexpr double overtrickWorth = 0.1;
 // How much another player's gain counts against this seat's own.
 constexpr double rivalWeight = 0.5;
-// The share of a trick another player gains when it takes the trick with a
-// high card of the suit, which would likely have taken a trick later anyway;
-// a trick it trumps is a whole trick gained.
-constexpr double highCardGain = 1.0;
-constexpr double trumpGain = 1.0;
 // A high card of a side suit kept for later meets more players out of the
 // suit by then.
 constexpr double sideCardLaterKeeps = 0.85;
@@ -119,7 +114,9 @@ public:
             }
             result.keeps *= 1.0 - trumps;
             const double over = follows[static_cast<std::size_t>(id)];
-            result.otherwise += (over * highCardGain + trumps * trumpGain) * utility(id);
+            // What the trick is worth to this seat if player `id` takes it
+            // over, by the odds that it does.
+            result.otherwise += (over + trumps) * utility(id);
             weights += over + trumps;
         }
         result.otherwise = weights > 0 ? result.otherwise / weights : 0.0;
@@ -220,10 +217,7 @@ double valueOfPlay(const Reading& reading, int card)
 
 int SmartStrategy::chooseBid(const SeatView& seen)
 {
-    CardSet hand;
-    for (int card : seen.hand)
-        hand.add(card);
-    TrickEstimate aim = estimateTricks(hand);
+    TrickEstimate aim = estimateTricks(CardSet::of(seen.hand));
     aim.expected += bidAmbition + bidPerGapPoint * std::clamp(gapPerRoundLeft(seen), -gapAheadCounted, gapBehindCounted);
     const auto odds = trickCountOdds(aim);
     int best = lowestBid;
