@@ -26,7 +26,7 @@ namespace Callbreak {
 class MenuAds;
 class OnlinePlay;
 
-class MenuController : public engine::Controller, public AlertPanel, public OnlineMenu {
+class MenuController : public engine::Controller, public OnlineMenu {
 public:
     // --- Panels (scene data) -------------------------------------------------
     engine::NodeRef menuPanel;

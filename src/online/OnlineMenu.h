@@ -4,18 +4,12 @@
 // online actions show. The menu controller provides it.
 #pragma once
 
-#include <string>
+#include "account/AlertPanel.h"
 
 namespace Callbreak {
 
-class OnlineMenu {
+class OnlineMenu : public AlertPanel {
 public:
-    virtual ~OnlineMenu() = default;
-
-    // Sets the title and message, shows the panel, and shows the close
-    // button (interactable) only when `showClose`.
-    virtual void ShowAlert(const std::string& alertTitle, const std::string& alertMessage, bool showClose) = 0;
-    virtual void CloseAlert() = 0;
     // Returns the friends panel to its create tab.
     virtual void OpenCreateRoomPanel() = 0;
     // The click sound of a button.

@@ -6,6 +6,7 @@
 #include "menu/MenuController.h"
 #include "menu/OnlinePlay.h"
 #include "menu/ScrollSnaping.h"
+#include "online/GameRooms.h"
 #include "scenes/MenuSceneParts.h"
 #include "scenes/Shared.h"
 #include "services/DialogStyle.h"
@@ -19,10 +20,6 @@ using namespace engine;
 using Callbreak::MenuController;
 
 namespace {
-
-// The quick-match tables by entry fee, in table order.
-constexpr std::array<int, 4> tableFees{250, 500, 1000, 3000};
-static_assert(tableFees.size() == 4, "four online tables");
 
 constexpr Vec2 tableSize{380, 380};
 constexpr float tableSpacing = 40;
@@ -75,7 +72,7 @@ void buildLobbyPanel(Node& root, const SceneAssets& assets, MenuController& menu
     row.spacing = tableSpacing;
     row.paddingLeft = edge;
     scroll.content = tables;
-    for (std::size_t i = 0; i < tableFees.size(); ++i) {
+    for (std::size_t i = 0; i < Callbreak::entryFees.size(); ++i) {
         Node& table = picture(tables, "Table" + std::to_string(i), assets.art.panel, tableSize, {0, 0});
         table.image->color = {0.45f, 0.75f, 0.55f, 1};
         table.addButton();
@@ -86,7 +83,7 @@ void buildLobbyPanel(Node& root, const SceneAssets& assets, MenuController& menu
         });
         picture(table, "Felt", assets.art.felt, {300, 170}, {0, 70});
         picture(table, "Chip", assets.art.chip, {80, 80}, {-90, -70});
-        Node& fee = label(table, "Fee", std::to_string(tableFees[i]), 52, {40, -70}, {200, 70});
+        Node& fee = label(table, "Fee", std::to_string(Callbreak::entryFees[i]), 52, {40, -70}, {200, 70});
         fee.text->bold = true;
         fee.text->color = gold;
         label(table, "Caption", "Entry fee", 28, {0, -140}, {300, 40}).text->color = paper;
