@@ -2,6 +2,7 @@
 // profile's load and save.
 #include "account/AuthController.h"
 
+#include "account/Avatars.h"
 #include "account/RemoteDefaults.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -288,13 +289,7 @@ void AuthController::onUpdate()
 
 void AuthController::NowLogin() { showButtons(true); }
 
-engine::SpritePtr AuthController::avatarFor(int avatarId) const
-{
-    if (avatarSprites.empty())
-        return nullptr;
-    bool known = avatarId >= 0 && static_cast<std::size_t>(avatarId) < avatarSprites.size();
-    return avatarSprites[known ? static_cast<std::size_t>(avatarId) : 0];
-}
+engine::SpritePtr AuthController::avatarFor(int avatarId) const { return avatarPicture(avatarSprites, avatarId); }
 
 void AuthController::startScreenFailed(const std::string& message)
 {

@@ -1,6 +1,7 @@
 // The waiting room's widgets and their animations.
 #include "online/FriendsRoomView.h"
 
+#include "account/Avatars.h"
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/WidgetSetters.h"
@@ -90,7 +91,7 @@ void FriendsRoomView::showPlayerJoin(const std::string& playerJoinedUserName, in
         appendLog(playerJoinedUserName + " just joined...\n");
         one->setActive(true);
         if (engine::Node* picture = part(*one, seatPicture); picture && picture->image)
-            picture->image->sprite = avatarFor(playerAvatarId);
+            picture->image->sprite = avatarPicture(avatarSprites, playerAvatarId);
         if (engine::Text* name = seatNameText(*one))
             name->text = playerJoinedUserName;
     }
@@ -163,14 +164,6 @@ engine::Node* FriendsRoomView::seat(int index) const
     return &playWithFriendsAvatars->child(static_cast<std::size_t>(index));
 }
 
-engine::SpritePtr FriendsRoomView::avatarFor(int avatarId) const
-{
-    if (avatarSprites.empty())
-        return nullptr;
-    if (avatarId < 0 || static_cast<std::size_t>(avatarId) >= avatarSprites.size())
-        return avatarSprites.front();
-    return avatarSprites[static_cast<std::size_t>(avatarId)];
-}
 
 void FriendsRoomView::logEvent(const std::string& name)
 {

@@ -56,7 +56,6 @@ public:
 
 private:
     engine::Node* seat(int index) const;
-    engine::SpritePtr avatarFor(int avatarId) const;
     void logEvent(const std::string& name);
     void appendLog(const std::string& line);
 };

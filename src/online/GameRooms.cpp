@@ -70,6 +70,12 @@ net::RoomSettings gameRoomSettings(std::string name)
     return settings;
 }
 
+void createGameRoom(net::Client& client, std::string name)
+{
+    const auto lastRoom = client.LastJoinedRoom();
+    client.CreateRoom(gameRoomSettings(std::move(name)), true, lastRoom ? std::optional(lastRoom->id) : std::nullopt);
+}
+
 bool qualifiesForSeat(const net::RoomInfo& room, std::int32_t table, RoomSearch search)
 {
     if (!room.isGame || room.isHidden || room.isPasswordProtected)

@@ -38,6 +38,9 @@ std::optional<std::int32_t> parseRoomCode(std::string_view text);
 // Every room the game creates: group "games", a game room of 4 users and no
 // spectators, with the Callbreak room extension.
 net::RoomSettings gameRoomSettings(std::string name);
+// Creates such a room named `name` on `client`, joined on creation, leaving
+// the room last joined.
+void createGameRoom(net::Client& client, std::string name);
 
 // Who looks for a room to sit in: the menu's quick match takes only rooms of
 // the public tables (type below 100); the lobby takes any of its table.

@@ -66,9 +66,7 @@ void LobbyController::JoinRandomRoom()
 void LobbyController::OnStartNewGameButtonClick()
 {
     const std::string loginName = client->MySelf() ? client->MySelf()->name : std::string();
-    const auto lastRoom = client->LastJoinedRoom();
-    client->CreateRoom(gameRoomSettings(gameRoomName(roomNameNumber(), loginName, Settings::roomType)), true,
-                       lastRoom ? std::optional(lastRoom->id) : std::nullopt);
+    createGameRoom(*client, gameRoomName(roomNameNumber(), loginName, Settings::roomType));
 }
 
 void LobbyController::OnGameItemClick(std::int32_t roomId) { client->JoinRoom(roomId); }

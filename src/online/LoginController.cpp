@@ -276,9 +276,7 @@ void LoginController::JoinRandomRoom()
 
 void LoginController::OnStartNewGameButtonClick()
 {
-    const auto lastRoom = client->LastJoinedRoom();
-    client->CreateRoom(gameRoomSettings(gameRoomName(roomNameNumber(), ownLoginNameFromProfile(), Settings::roomType)),
-                       true, lastRoom ? std::optional(lastRoom->id) : std::nullopt);
+    createGameRoom(*client, gameRoomName(roomNameNumber(), ownLoginNameFromProfile(), Settings::roomType));
 }
 
 void LoginController::OnRoomJoin(const net::Event& event)

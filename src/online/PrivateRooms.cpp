@@ -75,9 +75,7 @@ void LoginController::FriendsRoomCreate()
 {
     Settings::roomType = Settings::privateRoomType;
     logEvent("Created_Private_Room");
-    const auto lastRoom = client->LastJoinedRoom();
-    client->CreateRoom(gameRoomSettings(privateRoomName(roomNameNumber(), ownLoginNameFromProfile())), true,
-                       lastRoom ? std::optional(lastRoom->id) : std::nullopt);
+    createGameRoom(*client, privateRoomName(roomNameNumber(), ownLoginNameFromProfile()));
 }
 
 void LoginController::FriendsRoomJoin(std::int32_t FriendsRoomName) { client->JoinRoom(FriendsRoomName); }
