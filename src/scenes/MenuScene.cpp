@@ -7,7 +7,6 @@
 #include "account/IAPManager.h"
 #include "menu/MenuAds.h"
 #include "menu/MenuController.h"
-#include "scenes/MenuIcons.h"
 #include "scenes/MenuOnline.h"
 #include "scenes/MenuSceneParts.h"
 #include "scenes/Shared.h"
@@ -85,8 +84,8 @@ void buildHeader(Node& root, const SceneAssets& assets, MenuController& menu)
     onPress(sound, menu, &MenuController::Mute);
     Node& speaker = picture(sound, "Speaker", nullptr, {72, 72}, {0, 0});
     menu.audioImage = speaker;
-    menu.mute = makeSpeakerIcon(true);
-    menu.unMute = makeSpeakerIcon(false);
+    menu.mute = assets.speakerMuted;
+    menu.unMute = assets.speaker;
 }
 
 void buildMainPanel(Node& root, const SceneAssets& assets, MenuController& menu)

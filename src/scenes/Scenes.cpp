@@ -4,6 +4,7 @@
 #include "scenes/Ads.h"
 #include "scenes/GamePlay.h"
 #include "scenes/LobbyScene.h"
+#include "scenes/MenuIcons.h"
 #include "scenes/MenuScene.h"
 #include "scenes/Showcase.h"
 #include "scenes/SignedInAccount.h"
@@ -11,7 +12,10 @@
 
 namespace scenes {
 
-SceneAssets makeAssets(engine::sdl::Fonts& fonts) { return {engine::sdl::generateArt(fonts), makeSounds()}; }
+SceneAssets makeAssets(engine::sdl::Fonts& fonts)
+{
+    return {engine::sdl::generateArt(fonts), makeSounds(), makeSpeakerIcon(false), makeSpeakerIcon(true)};
+}
 
 void registerScenes(engine::Engine& engine, const SceneAssets& assets, const Services& given)
 {

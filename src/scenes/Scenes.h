@@ -36,6 +36,9 @@ inline constexpr const char* lobbyScene = "Lobby";
 struct SceneAssets {
     engine::sdl::GeneratedArt art;
     Sounds sounds;
+    // The menu header's sound button, sounding and muted.
+    engine::SpritePtr speaker;
+    engine::SpritePtr speakerMuted;
 };
 
 // The outside services the scenes' controllers work through, made by the
