@@ -230,6 +230,8 @@ private:
     // if the table is still there.
     void showInterstitial();
     void hideOneCardBack(int seat);
+    // A card onto the trick; the first one sets the suit led.
+    void addToTrick(int cardIndex);
     // The hand's display order, best suits and cards first (see CardPlay.cpp).
     void orderHand();
 };

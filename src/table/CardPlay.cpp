@@ -235,11 +235,8 @@ void CallbreakController::ThrowCard(int index, engine::Vec3 localPos)
         mainPlayerSource->stop();
     playerTranforms[0].turnRing->node().setActive(false);
     playerTranforms[0].avatarFrame->setActive(true);
-    Card card(index);
-    currentCards.push_back(card);
+    addToTrick(index);
     --currentCardsCount;
-    if (currentCards.size() == 1)
-        currentTrump = card.suit;
     RadialUpdate();
     ThrowCardAnim(0, index, localPos);
     DisableAllCards();
@@ -280,10 +277,7 @@ void CallbreakController::MoveReceived(int cardId, int id)
     timerStarted = false;
     if (id == pIndex)
         return;
-    Card card(cardId);
-    currentCards.push_back(card);
-    if (currentCards.size() == 1)
-        currentTrump = card.suit;
+    addToTrick(cardId);
     int seat = GetPlayerInUI(id);
     ThrowCardAnim(seat, cardId, {0, 0, 0});
     hideOneCardBack(seat);
@@ -307,8 +301,7 @@ void CallbreakController::hideOneCardBack(int seat)
 void CallbreakController::AutoMoveReceived(int cardIndex, int id)
 {
     timerStarted = false;
-    Card card(cardIndex);
-    currentCards.push_back(card);
+    addToTrick(cardIndex);
     engine::Vec3 start{0, 0, 0};
     int seat = GetPlayerInUI(id);
     if (id == pIndex) {
@@ -318,9 +311,15 @@ void CallbreakController::AutoMoveReceived(int cardIndex, int id)
     } else {
         hideOneCardBack(seat);
     }
+    ThrowCardAnim(seat, cardIndex, start);
+}
+
+void CallbreakController::addToTrick(int cardIndex)
+{
+    Card card(cardIndex);
+    currentCards.push_back(card);
     if (currentCards.size() == 1)
         currentTrump = card.suit;
-    ThrowCardAnim(seat, cardIndex, start);
 }
 
 engine::Vec3 CallbreakController::removeCardWidget(int cardIndex)
