@@ -217,7 +217,7 @@ void CallbreakController::MatchReady(const net::ParamObject& obj)
     betPanel->setActive(false);
     int p = pIndex - 1;
     currentRound = 1;
-    roundTxt->text->text = "1/5";
+    showRound(1);
     homeBtn->setActive(false);
     players.clear();
     for (int k = 0; k < 4; ++k) {
@@ -264,6 +264,16 @@ void CallbreakController::setBidLabel(int seat)
     playerTranforms[static_cast<std::size_t>(seat)].bidTxt->text->text =
         std::to_string(player.currentHandsCount) + "/" + std::to_string(player.totalHandsBid);
 }
+
+void CallbreakController::showTricksAgainstBid(int seat)
+{
+    setBidLabel(seat);
+    const Player& player = players[static_cast<std::size_t>(seat)];
+    playerTranforms[static_cast<std::size_t>(seat)].bidBadge->image->color =
+        player.currentHandsCount >= player.totalHandsBid ? positiveGreen : negativeRed;
+}
+
+void CallbreakController::showRound(int round) { roundTxt->text->text = std::to_string(round) + "/" + std::to_string(maxRounds); }
 
 void CallbreakController::EnableStatusPanel(const std::string& text)
 {

@@ -220,6 +220,10 @@ private:
     template <class Playable>
     bool enableWhere(Playable playable);
     void setBidLabel(int seat);
+    // The label, and the badge green once the seat has made its bid.
+    void showTricksAgainstBid(int seat);
+    // The round label, "R/5".
+    void showRound(int round);
     void showScoreCell(engine::Node* cell, float value);
     // Sends a match request to the last joined room when connected.
     void send(const std::string& command, const net::ParamObject& params);

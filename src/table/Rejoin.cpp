@@ -107,7 +107,7 @@ void CallbreakController::RejoinMatch(const net::ParamObject& obj)
     isConnected = true;
     const int round = obj.GetInt("round").value_or(currentRound);
     const int before = currentRound;
-    roundTxt->text->text = std::to_string(round) + "/5";
+    showRound(round);
     currentCards.clear();
     currentTurnPlayerId = obj.GetInt("turn").value_or(currentTurnPlayerId);
     for (int id = 1; id <= 4; ++id) {
@@ -118,9 +118,7 @@ void CallbreakController::RejoinMatch(const net::ParamObject& obj)
         std::string digit = std::to_string(id - 1);
         player.currentHandsCount = obj.GetInt("pc" + digit).value_or(0);
         player.totalHandsBid = obj.GetInt("pt" + digit).value_or(0);
-        setBidLabel(seat);
-        playerTranforms[static_cast<std::size_t>(seat)].bidBadge->image->color =
-            player.currentHandsCount < player.totalHandsBid ? negativeRed : positiveGreen;
+        showTricksAgainstBid(seat);
     }
     if (before != round)
         UpdateScore(round - 1, obj.GetFloatArray("scores").value_or(std::vector<float>{}),

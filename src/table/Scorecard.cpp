@@ -52,9 +52,7 @@ void CallbreakController::ResetSubRound(int winnerID, int hands)
         return;
     Player& winner = players[static_cast<std::size_t>(seat)];
     winner.currentHandsCount = hands;
-    setBidLabel(seat);
-    playerTranforms[static_cast<std::size_t>(seat)].bidBadge->image->color =
-        winner.currentHandsCount >= winner.totalHandsBid ? positiveGreen : negativeRed;
+    showTricksAgainstBid(seat);
 }
 
 void CallbreakController::showScoreCell(engine::Node* cell, float value)
@@ -73,7 +71,7 @@ void CallbreakController::UpdateScore(int rid, const std::vector<float>& scoresF
 
     currentRound = rid;
     if (rid < maxRounds)
-        roundTxt->text->text = std::to_string(rid + 1) + "/5";
+        showRound(rid + 1);
     auto entry = [](const std::vector<float>& values, int id) {
         std::size_t i = static_cast<std::size_t>(id - 1);
         return i < values.size() ? values[i] : 0.0f;
