@@ -27,7 +27,8 @@ namespace Callbreak {
 
 enum class ConnectionType { mobile = 0, wifi = 1, none = 2 };
 
-// One web GET with a time-out; the answer resolves on the main thread.
+// One web GET with a time-out; the answer resolves on the main thread, and
+// within the time-out of wall time (with an error when none came).
 using WebGet = std::function<engine::AsyncResult<engine::WebResponse>(const std::string& url,
                                                                       std::chrono::milliseconds timeout)>;
 

@@ -3,7 +3,6 @@
 #include "account/AuthController.h"
 
 #include "base/Log.h"
-#include "engine/Engine.h"
 #include "engine/WidgetSetters.h"
 
 namespace Callbreak {
@@ -13,14 +12,9 @@ void AuthController::CheckIntenet() { startRoutine(CheckInternetConnection()); }
 engine::Routine AuthController::CheckInternetConnection()
 {
     auto timeout = std::chrono::milliseconds(static_cast<long long>(internetCheckTimeout * 1000));
-    auto answer = platform.webGet(internetCheckAddress, timeout);
-    // Counted on the engine's real-time clock too, so that a check never
-    // waits longer than its time-out whatever the request does.
-    const engine::FrameTime& time = engine().time();
-    double deadline = time.realtimeSinceStartup + internetCheckTimeout;
-    while (!answer.ready() && time.realtimeSinceStartup < deadline)
-        co_await engine::NextFrame{};
-    bool available = answer.ready() && answer.value().ok();
+    // The request resolves within its time-out, answered or not.
+    engine::WebResponse answer = co_await platform.webGet(internetCheckAddress, timeout);
+    bool available = answer.ok();
     base::Log::write(available ? "Success" : "Error");
     internetChecked(available);
 }

@@ -56,15 +56,33 @@ bool openInSystemBrowser(const std::string& url)
 WebRequests::WebRequests(Engine& owner) : engine(owner), shared(std::make_shared<Shared>())
 {
     shared->engine = &owner;
+    deadlineService = engine.addFrameService("web request deadlines", [this] { enforceDeadlines(); });
 }
 
 WebRequests::~WebRequests()
 {
+    engine.removeFrameService(deadlineService);
     {
         std::lock_guard lock(shared->mutex);
         shared->engine = nullptr;
     }
+    for (Worker& worker : workers)
+        worker.client->stop();
     workers.clear(); // joins
+}
+
+void WebRequests::enforceDeadlines()
+{
+    const WallClock::time_point now = WallClock::now();
+    for (Worker& worker : workers) {
+        if (worker.done->load() || now < worker.deadline)
+            continue;
+        if (!worker.result.ready())
+            worker.result.resolve({0, {}, "timed out"});
+        // Each frame until the worker has ended: a stop that comes before
+        // the request has opened its connection does not hold.
+        worker.client->stop();
+    }
 }
 
 AsyncResult<WebResponse> WebRequests::get(const std::string& url, std::chrono::milliseconds timeout)
@@ -80,16 +98,16 @@ AsyncResult<WebResponse> WebRequests::get(const std::string& url, std::chrono::m
     std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     if (path.front() != '/')
         path.insert(path.begin(), '/');
+    auto client = std::make_shared<httplib::Client>(origin);
+    client->set_connection_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout).count(),
+                                   static_cast<time_t>((timeout.count() % 1000) * 1000));
+    client->set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout).count(),
+                             static_cast<time_t>((timeout.count() % 1000) * 1000));
+    client->set_follow_location(true);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    workers.push_back({done, std::jthread([shared = shared, result, origin, path, timeout, done] {
-        httplib::Client client(origin);
-        client.set_connection_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout).count(),
-                                      static_cast<time_t>((timeout.count() % 1000) * 1000));
-        client.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout).count(),
-                                static_cast<time_t>((timeout.count() % 1000) * 1000));
-        client.set_follow_location(true);
+    std::jthread thread([shared = shared, client, result, path, done] {
         WebResponse response;
-        if (auto answer = client.Get(path)) {
+        if (auto answer = client->Get(path)) {
             response.status = answer->status;
             response.body = answer->body;
         } else {
@@ -97,9 +115,14 @@ AsyncResult<WebResponse> WebRequests::get(const std::string& url, std::chrono::m
         }
         std::lock_guard lock(shared->mutex);
         if (shared->engine != nullptr)
-            shared->engine->post([result, response = std::move(response)] { result.resolve(response); });
+            shared->engine->post([result, response = std::move(response)] {
+                // Past its deadline the request has already resolved.
+                if (!result.ready())
+                    result.resolve(response);
+            });
         done->store(true);
-    })});
+    });
+    workers.push_back({done, client, result, WallClock::now() + timeout, std::move(thread)});
     return result;
 }
 

@@ -45,10 +45,14 @@ std::string MenuRobot::waitingFor() const
 
 bool MenuRobot::shown(const std::string& name) const { return RobotHands::shown(engine->findObject(name)); }
 
-bool MenuRobot::pressThen(const std::string& name, Step next, int frames)
+bool MenuRobot::pressThen(const std::string& name, Step next, int frames, const std::string& picture)
 {
-    if (!hands.press(engine->findObject(name)))
+    engine::Node* button = engine->findObject(name);
+    if (!RobotHands::shown(button) || !hands.pressablePoint(*button))
         return false;
+    if (!picture.empty())
+        hands.picture(picture);
+    hands.press(button);
     step = next;
     inPanel = false;
     wait = frames;
@@ -81,8 +85,7 @@ bool MenuRobot::actOnce()
     if (step == Step::signIn) {
         if (scene != "Start" || !shown("Guest"))
             return false;
-        hands.picture("start.png");
-        return pressThen("Guest", Step::dailyReward, reactionFrames);
+        return pressThen("Guest", Step::dailyReward, reactionFrames, "start.png");
     }
     if (scene != "Login")
         return false;
@@ -93,18 +96,15 @@ bool MenuRobot::actOnce()
             wait = settleFrames;
             return true;
         }
-        hands.picture("daily.png");
-        return pressThen("DailyRewardPanel/Panel/Claim", Step::rewardPopUp, settleFrames);
+        return pressThen("DailyRewardPanel/Panel/Claim", Step::rewardPopUp, settleFrames, "daily.png");
     case Step::rewardPopUp:
         return pressThen("DailyRewardPopUp/Panel/OK", Step::menu, reactionFrames);
     case Step::menu:
-        hands.picture("menu.png");
-        return pressThen("MenuPanel/Profile", Step::profile, settleFrames);
+        return pressThen("MenuPanel/Profile", Step::profile, settleFrames, "menu.png");
     case Step::profile:
         if (!shown("ProfilePanel"))
             return false;
-        hands.picture("profile.png");
-        return pressThen("ProfilePanel/Content/Back", Step::leaderboard, reactionFrames);
+        return pressThen("ProfilePanel/Content/Back", Step::leaderboard, reactionFrames, "profile.png");
     case Step::leaderboard: {
         if (!inPanel) {
             inPanel = hands.press(engine->findObject("MenuPanel/Leaderboard"));
@@ -119,8 +119,7 @@ bool MenuRobot::actOnce()
             wait = reactionFrames;
             return true;
         }
-        hands.picture("leaderboard.png");
-        return pressThen("LeaderboardPanel/Content/Back", Step::shop, reactionFrames);
+        return pressThen("LeaderboardPanel/Content/Back", Step::shop, reactionFrames, "leaderboard.png");
     }
     case Step::shop:
         if (!inPanel) {
@@ -129,8 +128,7 @@ bool MenuRobot::actOnce()
                 wait = settleFrames;
             return inPanel;
         }
-        hands.picture("shop.png");
-        return pressThen("ShopPanel/Content/Back", firstPlayStep(), reactionFrames);
+        return pressThen("ShopPanel/Content/Back", firstPlayStep(), reactionFrames, "shop.png");
     case Step::solo:
         // A loaded interstitial comes first (closed above); the match
         // starts when it closes.

@@ -375,20 +375,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, InternetAnswer,
                                            CheckCase{"NoAnswer", {0, "", "connection refused"}, false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(AuthControllerTest, ACheckWithoutAnAnswerReportsNoInternetAfterTenSeconds)
+TEST_F(AuthControllerTest, ACheckWaitsForItsAnswerHoweverFastTheEnginesClockRuns)
 {
+    // The web layer bounds the request in wall time; a simulated clock that
+    // races ahead (the headless game) must not count it as lost.
     web.answerAtOnce.reset();
     start();
-    run(9.9);
+    run(30);
     EXPECT_FALSE(log.contains("Internet Not Available"));
     EXPECT_FALSE(node("Auth/InternetPopUp").activeSelf());
-    run(0.2);
+    web.requests[0].result.resolve({0, "", "timed out"});
+    frames(2);
     EXPECT_TRUE(log.contains("Error"));
     EXPECT_TRUE(log.contains("Internet Not Available"));
-    EXPECT_TRUE(node("Auth/InternetPopUp").activeSelf());
-    // An answer after the time-out changes nothing.
-    web.requests[0].result.resolve({200, "", ""});
-    frames(2);
     EXPECT_TRUE(node("Auth/InternetPopUp").activeSelf());
 }
 

@@ -6,6 +6,12 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 
 namespace engine::testing {
@@ -74,6 +80,62 @@ TEST_F(WebTest, FailuresResolveWithAnError)
     EXPECT_FALSE(refused.value().ok());
     EXPECT_FALSE(refused.value().error.empty());
     EXPECT_EQ(bad.value().error, "not a web address: ftp://example.com/file");
+}
+
+// Accepts one connection and answers a header byte every 50 ms, so that no
+// single read of the client ever waits long enough to time out.
+class TricklingServer {
+public:
+    TricklingServer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+        listen(listener, 1);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        serving = std::thread([this] { trickle(); });
+    }
+    ~TricklingServer()
+    {
+        stopping = true;
+        shutdown(listener, SHUT_RDWR);
+        serving.join();
+        close(listener);
+    }
+    int port = 0;
+
+private:
+    void trickle()
+    {
+        int connection = accept(listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        const std::string header = "HTTP/1.1 200 OK\r\nX-Slow: ";
+        for (char c : header)
+            send(connection, &c, 1, MSG_NOSIGNAL);
+        while (!stopping && send(connection, "a", 1, MSG_NOSIGNAL) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(connection);
+    }
+    int listener = -1;
+    std::atomic<bool> stopping = false;
+    std::thread serving;
+};
+
+TEST_F(WebTest, AnAnswerThatNeverEndsResolvesAsTimedOutAndFreesItsWorker)
+{
+    TricklingServer server;
+    auto web = std::make_unique<WebRequests>(engine);
+    auto slow = web->get("http://127.0.0.1:" + std::to_string(server.port) + "/", std::chrono::milliseconds(300));
+    ASSERT_TRUE(settle(slow));
+    EXPECT_EQ(slow.value().error, "timed out");
+    EXPECT_FALSE(slow.value().ok());
+    // Going away cuts the connection instead of waiting for the server.
+    web.reset();
 }
 
 TEST_F(WebTest, OnlyWebAddressesAreOpened)
