@@ -17,6 +17,20 @@
 namespace engine::testing {
 namespace {
 
+// A TCP socket bound to a loopback port the system picks, not listening.
+int bindLoopback(int& port)
+{
+    int bound = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(bound, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return bound;
+}
+
 class WebTest : public EngineFixture {
 protected:
     // Runs frames until `result` resolves; a worker thread answers, so
@@ -67,12 +81,9 @@ TEST_F(WebTest, AGetIsAnsweredOnTheMainThreadInAFrame)
 TEST_F(WebTest, FailuresResolveWithAnError)
 {
     WebRequests web(engine);
-    // A port nobody listens on: bind one, note it, close it.
+    // A port nobody listens on: bind one without listening, note it, close it.
     int port = 0;
-    {
-        httplib::Server probe;
-        port = probe.bind_to_any_port("127.0.0.1");
-    }
+    close(bindLoopback(port));
     auto refused = web.get("http://127.0.0.1:" + std::to_string(port) + "/", std::chrono::milliseconds(2000));
     auto bad = web.get("ftp://example.com/file");
     ASSERT_TRUE(settle(refused));
@@ -88,15 +99,8 @@ class TricklingServer {
 public:
     TricklingServer()
     {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+        listener = bindLoopback(port);
         listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
         serving = std::thread([this] { trickle(); });
     }
     ~TricklingServer()
