@@ -99,10 +99,10 @@ AsyncResult<WebResponse> WebRequests::get(const std::string& url, std::chrono::m
     if (path.front() != '/')
         path.insert(path.begin(), '/');
     auto client = std::make_shared<httplib::Client>(origin);
-    client->set_connection_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout).count(),
-                                   static_cast<time_t>((timeout.count() % 1000) * 1000));
-    client->set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout).count(),
-                             static_cast<time_t>((timeout.count() % 1000) * 1000));
+    const auto seconds = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+    const auto microseconds = static_cast<time_t>((timeout.count() % 1000) * 1000);
+    client->set_connection_timeout(seconds, microseconds);
+    client->set_read_timeout(seconds, microseconds);
     client->set_follow_location(true);
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::jthread thread([shared = shared, client, result, path, done] {

@@ -47,12 +47,8 @@ bool MenuRobot::shown(const std::string& name) const { return RobotHands::shown(
 
 bool MenuRobot::pressThen(const std::string& name, Step next, int frames, const std::string& picture)
 {
-    engine::Node* button = engine->findObject(name);
-    if (!RobotHands::shown(button) || !hands.pressablePoint(*button))
+    if (!hands.press(engine->findObject(name), picture))
         return false;
-    if (!picture.empty())
-        hands.picture(picture);
-    hands.press(button);
     step = next;
     inPanel = false;
     wait = frames;

@@ -51,10 +51,8 @@ private:
     };
     void act();
     bool actOnce();
-    // Presses the button, then lets `frames` pass before the next step;
-    // false while it is hidden or covered. A `picture` is taken first, only
-    // when the press can be made (a covered button is tried again each
-    // frame, and a picture costs far more than a frame).
+    // Presses the button (taking `picture` first), then lets `frames` pass
+    // before the next step; false while it is hidden or covered.
     bool pressThen(const std::string& name, Step next, int frames, const std::string& picture = {});
     bool shown(const std::string& name) const;
     // The step after the menu's walk: the way into this robot's match.

@@ -25,18 +25,20 @@ std::optional<Vec2> RobotHands::pressablePoint(Node& node) const
     return std::nullopt;
 }
 
-bool RobotHands::press(Node* node) const
+bool RobotHands::press(Node* node, const std::string& pictureFirst)
 {
     if (!shown(node))
         return false;
     std::optional<Vec2> point = pressablePoint(*node);
     if (!point)
         return false;
+    if (!pictureFirst.empty())
+        picture(pictureFirst);
     engine->click(*point);
     return true;
 }
 
-bool RobotHands::closeAdvertisement() const
+bool RobotHands::closeAdvertisement()
 {
     for (const char* close : {"DummyAds/InterstitialAd/Card/Close", "DummyAds/AppOpenAd/Card/Close"})
         if (press(engine->findObject(close)))

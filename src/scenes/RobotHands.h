@@ -23,10 +23,13 @@ public:
     // A point of `node` that a press would reach, if any.
     std::optional<engine::Vec2> pressablePoint(engine::Node& node) const;
     // Clicks `node` in the next frame; false when it is hidden or covered.
-    bool press(engine::Node* node) const;
+    // With a `pictureFirst`, that picture is taken just before, and only
+    // when the press can be made (a covered button is tried again each
+    // frame, and a picture costs far more than a frame).
+    bool press(engine::Node* node, const std::string& pictureFirst = {});
     // Presses the close button of a shown interstitial or start-up
     // advertisement panel; false when none is shown.
-    bool closeAdvertisement() const;
+    bool closeAdvertisement();
     // Writes `name` into the folder; a picture that cannot be written is
     // remembered.
     void picture(const std::string& name);
